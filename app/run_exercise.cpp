@@ -1,0 +1,68 @@
+#include "app/run_exercise.h"
+
+#include <string_view>
+
+#include "app/failure_report.h"
+#include "exercise/group_generator.h"
+#include "exercise/run_output.h"
+#include "exercise/run_state.h"
+#include "exercise/symbol_row.h"
+#include "exercise/word_search.h"
+
+namespace symbols {
+
+namespace {
+
+constexpr std::string_view kStarRule =
+    "********************************************************************************";
+constexpr std::string_view kRowHeading =
+    "******************************* Riadok simvoliv ********************************";
+static_assert(kStarRule.size() == 80 && kRowHeading.size() == 80);
+
+constexpr int kCompleteRunStatus = 0;
+
+bool lineEnd(RunOutput& output, StatementSite site) {
+  output.console().endLine();
+  return output.check(site);
+}
+
+bool line(RunOutput& output, std::string_view text, StatementSite site) {
+  output.console().writeText(text);
+  output.console().endLine();
+  return output.check(site);
+}
+
+// Every step after the first failed output check is skipped.
+bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
+  using Site = StatementSite;
+  if (!lineEnd(output, Site::OpeningLineEnd) || !line(output, kStarRule, Site::OpeningStarRule) ||
+      !generateGroups(state, random, output) || !lineEnd(output, Site::FirstLineEndAfterListing) ||
+      !lineEnd(output, Site::SecondLineEndAfterListing) ||
+      !line(output, kRowHeading, Site::RowHeading)) {
+    return false;
+  }
+  buildSymbolRow(state);
+  return printSymbolRow(state, output) && lineEnd(output, Site::FirstLineEndAfterRow) &&
+         lineEnd(output, Site::SecondLineEndAfterRow) &&
+         line(output, kStarRule, Site::ClosingStarRule) && searchTargetWord(state, output);
+}
+
+}  // namespace
+
+int runExercise(Console& console, RandomSource& random) {
+  RunState state;
+  RunOutput output(console);
+  console.clearScreen();
+  random.seedFromClock();
+  state.nextPosition = 1;
+  if (writeScreen(state, random, output)) {
+    return kCompleteRunStatus;
+  }
+  // Each statement was handed to the system as it ended, so nothing is still
+  // held back: the report follows straight on what the system accepted.
+  const RunStop& stop = *output.stop();
+  console.reportFailure(FailureReport(stop).text());
+  return failureExitStatus(stop);
+}
+
+}  // namespace symbols

@@ -1,0 +1,25 @@
+#include "console/output_error.h"
+
+#include <cerrno>
+
+namespace symbols {
+
+int outputErrorCode(int errnoValue) {
+  switch (errnoValue) {
+    case EBADF:
+      return output_error::kNotOpenForWriting;
+    case ENOSPC:
+    case EDQUOT:
+      return output_error::kNoSpaceLeft;
+    case EFBIG:
+      return output_error::kFileTooLarge;
+    case EIO:
+      return output_error::kInputOutput;
+    case EPIPE:
+      return output_error::kBrokenPipe;
+    default:
+      return output_error::kOtherWriteFault;
+  }
+}
+
+}  // namespace symbols

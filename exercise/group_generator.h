@@ -1,0 +1,22 @@
+#pragma once
+
+#include "console/random_source.h"
+#include "exercise/run_output.h"
+#include "exercise/run_state.h"
+
+namespace symbols {
+
+// Draws 10 to 49 rounds, one group of 3 to 5 symbols each, stores their codes
+// in the code table from position 1 on and lists each code the moment it is
+// stored. False when an output check failed; the run then ends at that code.
+[[nodiscard]] bool generateGroups(RunState& state, RandomSource& random, RunOutput& output);
+
+// The round's kind, never the kind of the round before.
+SymbolKind chooseKind(RunState& state, RandomSource& random);
+
+// Draws the group's extent, then fills and lists its positions one by one, and
+// moves nextPosition past the group. `kind` is Letter, Digit or Sign.
+[[nodiscard]] bool fillGroup(RunState& state, SymbolKind kind, RandomSource& random,
+                             RunOutput& output);
+
+}  // namespace symbols

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "console/console.h"
+
+namespace symbols {
+
+// The output statements of a run, each with its own number: the first part of
+// the place in a failure report.
+enum class StatementSite : std::uint16_t {
+  OpeningLineEnd = 0x1,
+  OpeningStarRule = 0x2,
+  ListedCode = 0x3,
+  FirstLineEndAfterListing = 0x4,
+  SecondLineEndAfterListing = 0x5,
+  RowHeading = 0x6,
+  RowSymbol = 0x7,
+  FirstLineEndAfterRow = 0x8,
+  SecondLineEndAfterRow = 0x9,
+  ClosingStarRule = 0xA,
+  Verdict = 0xB,
+};
+
+// Where and why a run stopped: the console's error code, the statement that
+// failed, and how many statements the run had made, that one included.
+struct RunStop {
+  int errorCode = 0;
+  StatementSite site = StatementSite::OpeningLineEnd;
+  std::uint16_t statementNumber = 0;
+};
+
+// The console as the exercise uses it: every output statement is followed by
+// the output check, and the first failed check ends the run.
+class RunOutput {
+ public:
+  explicit RunOutput(Console& console) : console_(console) {}
+
+  Console& console() { return console_; }
+
+  // The output check after the statement just written at `site`. False when
+  // the console reports an error: the run must then stop at once.
+  [[nodiscard]] bool check(StatementSite site);
+
+  const std::optional<RunStop>& stop() const { return stop_; }
+
+ private:
+  Console& console_;
+  std::uint16_t statementCount_ = 0;
+  std::optional<RunStop> stop_;
+};
+
+}  // namespace symbols

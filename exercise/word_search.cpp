@@ -1,0 +1,46 @@
+#include "exercise/word_search.h"
+
+#include <cassert>
+
+namespace symbols {
+
+namespace {
+constexpr std::string_view kTargetWord = "ONE";
+constexpr std::string_view kFoundVerdict = "Slovo \"ONE\" znaideno!!!";
+constexpr std::string_view kNotFoundVerdict =
+    "***************  Slovo \"ONE\" neznaideno!!! ***************";
+}  // namespace
+
+SearchText makeSearchText(const SymbolRow& row) {
+  SearchText text{};
+  for (std::int16_t position = 1; position <= SymbolRow::kCapacity; ++position) {
+    text[static_cast<std::size_t>(position - 1)] = row[position];
+  }
+  return text;
+}
+
+std::int16_t findFirst(std::string_view word, std::string_view text) {
+  assert(word.size() <= SymbolRow::kCapacity && text.size() <= SymbolRow::kCapacity);
+  if (word.empty() || word.size() > text.size()) {
+    return 0;
+  }
+  // Every start is tried, so a match that begins inside a failed partial match
+  // (O, O, N, E) is still found.
+  for (std::size_t start = 0; start + word.size() <= text.size(); ++start) {
+    if (text.compare(start, word.size(), word) == 0) {
+      return static_cast<std::int16_t>(start + 1);
+    }
+  }
+  return 0;
+}
+
+bool searchTargetWord(const RunState& state, RunOutput& output) {
+  const SearchText text = makeSearchText(state.symbolRow);
+  const std::int16_t targetPosition =
+      findFirst(kTargetWord, std::string_view(text.data(), text.size()));
+  output.console().writeText(targetPosition != 0 ? kFoundVerdict : kNotFoundVerdict);
+  output.console().endLine();
+  return output.check(StatementSite::Verdict);
+}
+
+}  // namespace symbols
