@@ -1,0 +1,61 @@
+#include "console/clock_random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace symbols {
+namespace {
+
+// Chi-square critical values at p = 0.001 for n - 1 degrees of freedom.
+struct UniformCase {
+  std::int16_t n;
+  double criticalValue;
+};
+
+void PrintTo(const UniformCase& testCase, std::ostream* out) { *out << "random(" << testCase.n << ")"; }
+
+class UniformDrawTest : public ::testing::TestWithParam<UniformCase> {};
+
+TEST_P(UniformDrawTest, EveryValueFromZeroToNMinusOneIsEquallyLikely) {
+  const auto [n, criticalValue] = GetParam();
+  ClockRandomSource random;
+  random.seed(20261222);
+  const int drawsPerValue = 2000;
+  std::vector<int> counts(static_cast<std::size_t>(n));
+  for (int draw = 0; draw < drawsPerValue * n; ++draw) {
+    const std::int16_t value = random.random(n);
+    ASSERT_GE(value, 0);
+    ASSERT_LT(value, n);
+    ++counts[static_cast<std::size_t>(value)];
+  }
+  double chiSquare = 0;
+  for (const int count : counts) {
+    chiSquare += (count - drawsPerValue) * (count - drawsPerValue) / double{drawsPerValue};
+  }
+  EXPECT_LT(chiSquare, criticalValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, UniformDrawTest,
+                         ::testing::Values(UniformCase{1, 1e-9}, UniformCase{3, 13.82},
+                                           UniformCase{9, 26.12}, UniformCase{25, 51.18},
+                                           UniformCase{40, 73.40}));
+
+TEST(ClockRandomSourceTest, SourcesSeededOneAfterTheOtherDiffer) {
+  std::vector<std::vector<std::int16_t>> sequences;
+  for (int source = 0; source < 50; ++source) {
+    ClockRandomSource random;
+    random.seedFromClock();
+    std::vector<std::int16_t> draws;
+    for (int draw = 0; draw < 12; ++draw) {
+      draws.push_back(random.random(25));
+    }
+    for (const auto& earlier : sequences) {
+      ASSERT_NE(draws, earlier) << "source " << source;
+    }
+    sequences.push_back(draws);
+  }
+}
+
+}  // namespace
+}  // namespace symbols

@@ -1,0 +1,37 @@
+#include "app/failure_report.h"
+
+#include <gtest/gtest.h>
+
+namespace symbols {
+namespace {
+
+struct ReportCase {
+  int errorCode;
+  StatementSite site;
+  std::uint16_t statementNumber;
+  const char* text;
+  int exitStatus;
+};
+
+void PrintTo(const ReportCase& testCase, std::ostream* out) { *out << testCase.text; }
+
+class FailureReportTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(FailureReportTest, HasThreeDecimalDigitsAndUpperCaseHexadecimalPlace) {
+  const ReportCase& reportCase = GetParam();
+  const RunStop stop{reportCase.errorCode, reportCase.site, reportCase.statementNumber};
+  EXPECT_EQ(FailureReport(stop).text(), reportCase.text);
+  EXPECT_EQ(failureExitStatus(stop), reportCase.exitStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FailureReportTest,
+    ::testing::Values(
+        ReportCase{2, StatementSite::ListedCode, 0x1B, "Runtime error 002 at 0003:001B.\r\n", 2},
+        ReportCase{105, StatementSite::Verdict, 0xFFFF, "Runtime error 105 at 000B:FFFF.\r\n",
+                   105},
+        ReportCase{0x1F3, StatementSite::RowSymbol, 0xABCD, "Runtime error 243 at 0007:ABCD.\r\n",
+                   243}));
+
+}  // namespace
+}  // namespace symbols

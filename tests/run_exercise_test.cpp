@@ -1,0 +1,206 @@
+#include "app/run_exercise.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/support/capturing_console.h"
+#include "tests/support/run_script.h"
+#include "tests/support/run_text.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/screen_model.h"
+
+namespace symbols {
+namespace {
+
+using testing::CapturingConsole;
+using testing::ScriptedRandom;
+
+// Ten rounds, 41 positions; the fourth group holds ONE, or the word reversed.
+const std::vector<std::string> kRunWithOne = {"BQJW", "+**", "70281", "XONE", "401",
+                                              "*+*",  "ABCDE", "123",  "+++",  "YYY"};
+const std::vector<std::string> kRunWithoutOne = {"BQJW", "+**", "70281", "XENO", "401",
+                                                 "*+*",  "ABCDE", "123",  "+++",  "YYY"};
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> groups;
+  bool found;
+};
+
+void PrintTo(const RunCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class WholeRunTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
+  const RunCase& runCase = GetParam();
+  testing::EventLog events;
+  CapturingConsole console(&events);
+  ScriptedRandom random(testing::drawsForGroups(runCase.groups), &events);
+
+  EXPECT_EQ(runExercise(console, random), 0);
+
+  const std::string row = testing::rowOf(runCase.groups);
+  EXPECT_EQ(console.text(), testing::expectedRunText(row));
+  EXPECT_EQ(console.text().ends_with(runCase.found ? testing::kFoundLine : testing::kNotFoundLine),
+            true);
+  EXPECT_EQ(console.statements().size(), 8U + 2U * row.size() + 1U);
+  EXPECT_EQ(std::count(console.statements().begin(), console.statements().end(), "\r\n"), 5);
+  EXPECT_EQ(console.unfinished(), "") << "all text belongs to a checked statement";
+  EXPECT_TRUE(console.reports().empty());
+  EXPECT_EQ(random.remaining(), 0U);
+  EXPECT_EQ(random.seedCount(), 1);
+  EXPECT_EQ(console.clearCount(), 1);
+  // Cleared, seeded, the empty line and the star rule, and only then the first draw.
+  ASSERT_GE(events.size(), 5U);
+  EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
+            (std::vector<std::string>{"clear", "seed", "statement", "statement", "draw"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, WholeRunTest,
+                         ::testing::Values(RunCase{"Found", kRunWithOne, true},
+                                           RunCase{"NotFound", kRunWithoutOne, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WholeRunTest, TheFixedLinesAreTheDesignedEightyCharacters) {
+  CapturingConsole console;
+  ScriptedRandom random(testing::drawsForGroups(kRunWithOne));
+  ASSERT_EQ(runExercise(console, random), 0);
+
+  const std::vector<std::string>& statements = console.statements();
+  const std::string starLine = std::string(80, '*') + "\r\n";
+  EXPECT_EQ(statements[0], "\r\n");
+  EXPECT_EQ(statements[1], starLine);
+  EXPECT_EQ(std::count(statements.begin(), statements.end(), starLine), 2);
+  EXPECT_NE(std::find(statements.begin(), statements.end(),
+                      "******************************* Riadok simvoliv "
+                      "********************************\r\n"),
+            statements.end());
+}
+
+// The picture on the designed 80-column console, whose cursor moves to the
+// next row as soon as the last column is written.
+testing::Screen screenOf(const std::vector<std::string>& groups) {
+  CapturingConsole console;
+  ScriptedRandom random(testing::drawsForGroups(groups));
+  EXPECT_EQ(runExercise(console, random), 0);
+  return testing::renderScreen(console.text(), 80, 40, testing::WrapMode::Immediate);
+}
+
+TEST(ScreenLayoutTest, ShortestRunFillsThirteenRowsAndLeavesTheCursorOnRowFourteen) {
+  const testing::Screen screen = screenOf(testing::alternatingGroups(10, 3));
+  // 26 codes and the digits of a 27th, whose space opens the next row.
+  const std::string listingRow = "65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 "
+                                 "48 48 48 65 65 65";
+  const std::vector<std::string> expected = {
+      "",
+      testing::kStarRule,
+      "",
+      listingRow,
+      " 48 48 48",
+      "",
+      testing::kRowHeading,
+      "",
+      "A A A 0 0 0 A A A 0 0 0 A A A 0 0 0 A A A 0 0 0 A A A 0 0 0",
+      "",
+      testing::kStarRule,
+      "",
+      std::string(testing::kNotFoundLine, 0, 58),
+      ""};
+  EXPECT_EQ(std::vector<std::string>(screen.rows.begin(), screen.rows.begin() + 14), expected);
+  EXPECT_EQ(screen.cursorRow + 1, 14);
+  EXPECT_EQ(screen.cursorColumn, 0);
+}
+
+// Rows of the screen that a block of text fills, trailing blanks trimmed.
+std::vector<std::string> rowsOf(const std::string& block) {
+  std::vector<std::string> rows;
+  for (std::size_t start = 0; start < block.size(); start += 80) {
+    std::string row = block.substr(start, 80);
+    row.erase(row.find_last_not_of(' ') + 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST(ScreenLayoutTest, BlocksEndingInTheLastColumnAreFollowedByTwoEmptyRows) {
+  // 80 positions: a listing of 240 characters and a row of 160, exactly three
+  // and two screen rows.
+  const testing::Screen screen = screenOf(testing::alternatingGroups(16, 5));
+  std::string listing;
+  std::string row;
+  for (int pair = 0; pair < 8; ++pair) {
+    listing += "65 65 65 65 65 48 48 48 48 48 ";
+    row += "A A A A A 0 0 0 0 0 ";
+  }
+  std::vector<std::string> expected = {"", testing::kStarRule, ""};
+  for (const std::string& listingRow : rowsOf(listing)) {
+    expected.push_back(listingRow);
+  }
+  expected.insert(expected.end(), {"", "", testing::kRowHeading, ""});
+  for (const std::string& symbolRow : rowsOf(row)) {
+    expected.push_back(symbolRow);
+  }
+  expected.insert(expected.end(), {"", "", testing::kStarRule, ""});
+  expected.push_back(std::string(testing::kNotFoundLine, 0, 58));
+
+  EXPECT_EQ(std::vector<std::string>(screen.rows.begin(), screen.rows.begin() + 17), expected);
+  EXPECT_EQ(screen.cursorRow + 1, 18);
+}
+
+struct StopCase {
+  const char* name;
+  int failingStatement;
+  int errorCode;
+  const char* report;
+  int exitStatus;
+};
+
+void PrintTo(const StopCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+class StopTest : public ::testing::TestWithParam<StopCase> {};
+
+// 30 positions: statements 1 and 2 are the header, 3 to 32 the listing, 33 to
+// 35 the lines before the row, 36 to 65 the row, 66 to 68 the closing lines
+// and 69 the verdict.
+TEST_P(StopTest, AFailedStatementEndsTheRunThereWithOneReport) {
+  const StopCase& stopCase = GetParam();
+  const std::vector<std::string> groups = testing::alternatingGroups(10, 3);
+  CapturingConsole console;
+  ScriptedRandom random(testing::drawsForGroups(groups));
+  console.failAtStatement(stopCase.failingStatement, stopCase.errorCode);
+
+  EXPECT_EQ(runExercise(console, random), stopCase.exitStatus);
+
+  const std::string whole = testing::expectedRunText(testing::rowOf(groups));
+  ASSERT_EQ(console.statements().size(), static_cast<std::size_t>(stopCase.failingStatement));
+  EXPECT_EQ(console.text(), whole.substr(0, console.text().size()))
+      << "what was written is the start of the whole run";
+  EXPECT_FALSE(console.wroteAfterFailure());
+  EXPECT_EQ(console.reports(), std::vector<std::string>{stopCase.report});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, StopTest,
+    ::testing::Values(
+        StopCase{"OpeningLineEnd", 1, 105, "Runtime error 105 at 0001:0001.\r\n", 105},
+        StopCase{"OpeningRule", 2, 110, "Runtime error 110 at 0002:0002.\r\n", 110},
+        StopCase{"FirstCode", 3, 113, "Runtime error 113 at 0003:0003.\r\n", 113},
+        StopCase{"MidListing", 17, 111, "Runtime error 111 at 0003:0011.\r\n", 111},
+        StopCase{"LineEndAfterListing", 33, 112, "Runtime error 112 at 0004:0021.\r\n", 112},
+        StopCase{"SecondLineEndAfterListing", 34, 112, "Runtime error 112 at 0005:0022.\r\n",
+                 112},
+        StopCase{"RowHeading", 35, 2, "Runtime error 002 at 0006:0023.\r\n", 2},
+        StopCase{"MidRow", 45, 119, "Runtime error 119 at 0007:002D.\r\n", 119},
+        StopCase{"LineEndAfterRow", 66, 105, "Runtime error 105 at 0008:0042.\r\n", 105},
+        StopCase{"SecondLineEndAfterRow", 67, 105, "Runtime error 105 at 0009:0043.\r\n", 105},
+        StopCase{"ClosingRule", 68, 105, "Runtime error 105 at 000A:0044.\r\n", 105},
+        StopCase{"Verdict", 69, 110, "Runtime error 110 at 000B:0045.\r\n", 110},
+        StopCase{"CodeAbove255ShowsItsLowBits", 3, 0x169, "Runtime error 105 at 0003:0003.\r\n",
+                 105}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace symbols

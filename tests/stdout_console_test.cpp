@@ -1,0 +1,279 @@
+#include "console/stdout_console.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "console/output_error.h"
+
+namespace symbols {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A packet socket keeps each write as one message, so the test sees exactly
+// how the console cut its writes.
+class WriteRecorder {
+ public:
+  WriteRecorder() {
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
+  }
+  ~WriteRecorder() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int writeEnd() const { return fds_[1]; }
+
+  std::vector<std::string> writes() {
+    std::vector<std::string> messages;
+    char buffer[1024];
+    for (;;) {
+      const ssize_t size = ::recv(fds_[0], buffer, sizeof buffer, MSG_DONTWAIT);
+      if (size < 0) {
+        return messages;
+      }
+      messages.emplace_back(buffer, static_cast<std::size_t>(size));
+    }
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+TEST(StdoutConsoleTest, HandsOverEachStatementInOneWrite) {
+  WriteRecorder recorder;
+  StdoutConsole console(recorder.writeEnd(), recorder.writeEnd(), false);
+
+  console.clearScreen();
+  console.writeInteger(66);
+  console.writeChar(' ');
+  EXPECT_EQ(console.finishStatement(), 0);
+  console.writeText("Slovo");
+  console.endLine();
+  EXPECT_EQ(console.finishStatement(), 0);
+  console.writeInteger(-32768);
+  console.writeInteger(0);
+  console.writeInteger(7);
+  EXPECT_EQ(console.finishStatement(), 0);
+  EXPECT_EQ(console.finishStatement(), 0) << "an empty statement writes nothing";
+
+  EXPECT_EQ(recorder.writes(), (std::vector<std::string>{"66 ", "Slovo\r\n", "-3276807"}))
+      << "no screen to clear: nothing of it is written";
+}
+
+TEST(StdoutConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
+  WriteRecorder recorder;
+  StdoutConsole console(recorder.writeEnd(), recorder.writeEnd(), true);
+  console.clearScreen();
+  console.endLine();
+  EXPECT_EQ(console.finishStatement(), 0);
+  EXPECT_EQ(recorder.writes(), std::vector<std::string>{"\x1b[H\x1b[2J\r\n"});
+}
+
+TEST(StdoutConsoleTest, ATextLongerThanTheBufferArrivesWhole) {
+  WriteRecorder recorder;
+  StdoutConsole console(recorder.writeEnd(), recorder.writeEnd(), false);
+  std::string text;
+  for (int i = 0; i < 700; ++i) {
+    text += static_cast<char>('A' + i % 26);
+  }
+  console.writeText(text);
+  EXPECT_EQ(console.finishStatement(), 0);
+  std::string received;
+  for (const std::string& write : recorder.writes()) {
+    received += write;
+  }
+  EXPECT_EQ(received, text);
+}
+
+struct ErrnoCase {
+  int errnoValue;
+  int code;
+};
+
+void PrintTo(const ErrnoCase& testCase, std::ostream* out) { *out << "errno " << testCase.errnoValue; }
+
+class OutputErrorCodeTest : public ::testing::TestWithParam<ErrnoCase> {};
+
+TEST_P(OutputErrorCodeTest, EachCauseHasItsOwnCode) {
+  EXPECT_EQ(outputErrorCode(GetParam().errnoValue), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, OutputErrorCodeTest,
+    ::testing::Values(ErrnoCase{EBADF, 105}, ErrnoCase{ENOSPC, 110}, ErrnoCase{EDQUOT, 110},
+                      ErrnoCase{EFBIG, 111}, ErrnoCase{EIO, 112}, ErrnoCase{EPIPE, 113},
+                      ErrnoCase{EINVAL, 119},
+                      // Linux numbers ENOBUFS 105: that must not pass for "not open".
+                      ErrnoCase{ENOBUFS, 119}));
+
+// A descriptor set up for one fault, and the code the console must raise.
+struct FaultCase {
+  const char* name;
+  int (*open)();  // gives the descriptor to write to, or -1 for a closed one
+  int code;
+};
+
+void PrintTo(const FaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+int closedDescriptor() {
+  const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ::close(fd);
+  return fd;
+}
+int readOnlyDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
+int fullDevice() { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }
+int pipeWithoutReader() {
+  int fds[2];
+  EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+  ::close(fds[0]);
+  return fds[1];
+}
+
+class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override { previousPipeAction_ = std::signal(SIGPIPE, SIG_IGN); }
+  void TearDown() override { std::signal(SIGPIPE, previousPipeAction_); }
+
+ private:
+  void (*previousPipeAction_)(int) = SIG_DFL;
+};
+
+TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
+  const int fd = GetParam().open();
+  int reportPipe[2];
+  ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
+  StdoutConsole console(fd, reportPipe[1], false);
+
+  console.writeText("first");
+  EXPECT_EQ(console.finishStatement(), GetParam().code);
+  console.writeText("second");
+  EXPECT_EQ(console.finishStatement(), GetParam().code) << "the error stays pending";
+
+  console.reportFailure("report\r\n");
+  char report[64] = {};
+  EXPECT_EQ(::read(reportPipe[0], report, sizeof report), 8)
+      << "the report goes to the fallback when the output refuses it";
+  EXPECT_STREQ(report, "report\r\n");
+  ::close(reportPipe[0]);
+  ::close(reportPipe[1]);
+  ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
+                         ::testing::Values(FaultCase{"Closed", closedDescriptor, 105},
+                                           FaultCase{"ReadOnly", readOnlyDescriptor, 105},
+                                           FaultCase{"FullDevice", fullDevice, 110},
+                                           FaultCase{"NoReader", pipeWithoutReader, 113}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
+  WriteRecorder output;
+  WriteRecorder fallback;
+  StdoutConsole console(output.writeEnd(), fallback.writeEnd(), false);
+  console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
+  EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});
+  EXPECT_TRUE(fallback.writes().empty());
+}
+
+// A pipe with no room left, whose contents a second thread reads later.
+class FullPipe {
+ public:
+  FullPipe() {
+    EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string block(4096, 'f');
+    while (::write(fds_[1], block.data(), block.size()) > 0) {
+    }
+    while (::write(fds_[1], "f", 1) > 0) {
+    }
+    EXPECT_EQ(errno, EAGAIN);
+    for (const int fd : fds_) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+  }
+  ~FullPipe() {
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  int writeEnd() const { return fds_[1]; }
+  void setWriterNonBlocking() { ::fcntl(fds_[1], F_SETFL, O_NONBLOCK); }
+
+  // Everything read until `wanted` bytes came or nothing came for two seconds.
+  std::string readAll(std::size_t wanted) {
+    std::string all;
+    char buffer[4096];
+    while (all.size() < wanted) {
+      pollfd readable{fds_[0], POLLIN, 0};
+      if (::poll(&readable, 1, 2000) != 1) {
+        break;
+      }
+      const ssize_t size = ::read(fds_[0], buffer, sizeof buffer);
+      if (size <= 0) {
+        break;
+      }
+      all.append(buffer, static_cast<std::size_t>(size));
+    }
+    return all;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+std::size_t pipeFillerSize(int fd) {
+  int queued = 0;
+  ::ioctl(fd, FIONREAD, &queued);
+  return static_cast<std::size_t>(queued);
+}
+
+void onTestSignal(int /*signal*/) {}
+
+TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
+  struct sigaction action {};
+  action.sa_handler = onTestSignal;  // no SA_RESTART: a blocked write returns EINTR
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+
+  for (const bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "interrupted write");
+    FullPipe pipe;
+    if (nonBlocking) {
+      pipe.setWriterNonBlocking();
+    }
+    const std::size_t filler = pipeFillerSize(pipe.writeEnd());
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+      text += static_cast<char>('0' + i % 10);
+    }
+    const pthread_t writer = ::pthread_self();
+    std::string received;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(100ms);
+      ::pthread_kill(writer, SIGUSR1);
+      std::this_thread::sleep_for(100ms);
+      received = pipe.readAll(filler + text.size());
+    });
+    StdoutConsole console(pipe.writeEnd(), pipe.writeEnd(), false);
+    console.writeText(text);
+    EXPECT_EQ(console.finishStatement(), 0);
+    reader.join();
+    ASSERT_EQ(received.size(), filler + text.size());
+    EXPECT_EQ(received.substr(filler), text);
+  }
+  ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+}  // namespace
+}  // namespace symbols

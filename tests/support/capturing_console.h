@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/support/event_log.h"
+
+namespace symbols::testing {
+
+// Keeps every output statement; can make the n-th statement fail with a code.
+class CapturingConsole final : public Console {
+ public:
+  explicit CapturingConsole(EventLog* log = nullptr) : log_(log) {}
+
+  // Statement `number` (counted from 1) and every later one report `errorCode`.
+  // The failed statement's text still counts as written, as a real console
+  // flushes it before the failure report.
+  void failAtStatement(int number, int errorCode);
+
+  void clearScreen() override;
+  void writeText(std::string_view text) override;
+  void writeInteger(int value) override;
+  void writeChar(char character) override;
+  void endLine() override;
+  [[nodiscard]] int finishStatement() override;
+  void reportFailure(std::string_view line) override;
+
+  // All finished statements' text, in order.
+  std::string text() const;
+  const std::vector<std::string>& statements() const { return statements_; }
+  const std::vector<std::string>& reports() const { return reports_; }
+  int clearCount() const { return clearCount_; }
+  // Text written after a failed statement or not ended by a statement.
+  bool wroteAfterFailure() const { return wroteAfterFailure_; }
+  const std::string& unfinished() const { return pending_; }
+
+ private:
+  void note(const char* event);
+  void take(std::string_view bytes);
+
+  EventLog* log_;
+  int failingStatement_ = 0;
+  int errorCode_ = 0;
+  bool failed_ = false;
+  bool wroteAfterFailure_ = false;
+  int clearCount_ = 0;
+  std::string pending_;
+  std::vector<std::string> statements_;
+  std::vector<std::string> reports_;
+};
+
+}  // namespace symbols::testing

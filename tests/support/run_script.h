@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace symbols::testing {
+
+// The draws that make a run list the given groups, such as {"ONE", "40", ...}:
+// the round count, then for each group its kind, its extent and its codes.
+// Groups must hold 3 to 5 symbols of one kind, and neighbours must differ.
+std::vector<std::int16_t> drawsForGroups(const std::vector<std::string>& groups);
+
+// The groups joined: the row the run shows.
+std::string rowOf(const std::vector<std::string>& groups);
+
+// `count` groups of `extent` symbols: A groups and 0 groups taking turns.
+std::vector<std::string> alternatingGroups(int count, int extent);
+
+}  // namespace symbols::testing

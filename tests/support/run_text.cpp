@@ -1,0 +1,127 @@
+#include "tests/support/run_text.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace symbols::testing {
+
+const std::string kStarRule(80, '*');
+const std::string kRowHeading = std::string(31, '*') + " Riadok simvoliv " + std::string(32, '*');
+const std::string kFoundLine = "Slovo \"ONE\" znaideno!!!\r\n";
+const std::string kNotFoundLine =
+    std::string(15, '*') + "  Slovo \"ONE\" neznaideno!!! " + std::string(15, '*') + "\r\n";
+
+namespace {
+
+enum class Kind { Letter, Digit, Sign, Invalid };
+
+Kind kindOf(char symbol) {
+  if (symbol >= 'A' && symbol <= 'Y') {
+    return Kind::Letter;
+  }
+  if (symbol >= '0' && symbol <= '8') {
+    return Kind::Digit;
+  }
+  if (symbol == '*' || symbol == '+') {
+    return Kind::Sign;
+  }
+  return Kind::Invalid;
+}
+
+std::string listingEntry(char symbol) { return std::to_string(static_cast<int>(symbol)) + " "; }
+
+// Whether `partial` (fewer than three bytes) can start the entry of some symbol.
+bool startsSomeEntry(std::string_view partial) {
+  for (int code = 0; code < 128; ++code) {
+    const char symbol = static_cast<char>(code);
+    if (kindOf(symbol) != Kind::Invalid && listingEntry(symbol).starts_with(partial)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Consecutive groups differ in kind, so each run of one kind is one group.
+std::string checkGroups(std::string_view symbols, bool listingComplete) {
+  std::vector<std::size_t> extents;
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    if (i == 0 || kindOf(symbols[i]) != kindOf(symbols[i - 1])) {
+      extents.push_back(0);
+    }
+    ++extents.back();
+  }
+  for (std::size_t group = 0; group < extents.size(); ++group) {
+    const bool lastOpen = !listingComplete && group + 1 == extents.size();
+    if (extents[group] > 5 || (!lastOpen && extents[group] < 3)) {
+      return "group " + std::to_string(group + 1) + " holds " + std::to_string(extents[group]) +
+             " symbols";
+    }
+  }
+  if (extents.size() > 49 || (listingComplete && extents.size() < 10)) {
+    return "the listing holds " + std::to_string(extents.size()) + " groups";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string expectedRunText(std::string_view symbols) {
+  std::string text = "\r\n" + kStarRule + "\r\n";
+  for (const char symbol : symbols) {
+    text += listingEntry(symbol);
+  }
+  text += "\r\n\r\n" + kRowHeading + "\r\n";
+  for (const char symbol : symbols) {
+    text += symbol;
+    text += ' ';
+  }
+  text += "\r\n\r\n" + kStarRule + "\r\n";
+  text += symbols.find("ONE") != std::string_view::npos ? kFoundLine : kNotFoundLine;
+  return text;
+}
+
+RunTextCheck checkRunText(std::string_view bytes) {
+  RunTextCheck check;
+  const std::string header = "\r\n" + kStarRule + "\r\n";
+  const std::size_t headerSeen = std::min(bytes.size(), header.size());
+  if (bytes.substr(0, headerSeen) != std::string_view(header).substr(0, headerSeen)) {
+    check.problem = "the text does not begin with an empty line and the star rule";
+    return check;
+  }
+  std::size_t at = header.size();
+  while (at < bytes.size() && bytes[at] != '\r') {
+    const std::string_view entry = bytes.substr(at, 3);
+    if (entry.size() < 3) {
+      if (!startsSomeEntry(entry)) {
+        check.problem = "the listing ends in a broken entry at byte " + std::to_string(at);
+      }
+      at = bytes.size();
+      break;
+    }
+    const int code = (entry[0] - '0') * 10 + (entry[1] - '0');
+    const char symbol = static_cast<char>(code);
+    if (kindOf(symbol) == Kind::Invalid || listingEntry(symbol) != entry) {
+      check.problem = "no symbol's code and space at byte " + std::to_string(at);
+      return check;
+    }
+    check.symbols += symbol;
+    at += 3;
+  }
+  check.listingComplete = at < bytes.size();
+  check.problem = checkGroups(check.symbols, check.listingComplete);
+  if (!check.problem.empty() || !check.listingComplete) {
+    return check;
+  }
+  const std::string whole = expectedRunText(check.symbols);
+  if (bytes.size() > whole.size() || whole.compare(0, bytes.size(), bytes) != 0) {
+    const auto mismatch = std::mismatch(bytes.begin(), bytes.end(), whole.begin(), whole.end());
+    check.problem = "the text leaves the run its listing sets out at byte " +
+                    std::to_string(mismatch.first - bytes.begin());
+    return check;
+  }
+  check.complete = bytes.size() == whole.size();
+  return check;
+}
+
+}  // namespace symbols::testing

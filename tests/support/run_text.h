@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace symbols::testing {
+
+extern const std::string kStarRule;
+extern const std::string kRowHeading;
+extern const std::string kFoundLine;     // the found verdict with its line end
+extern const std::string kNotFoundLine;  // the not-found verdict with its line end
+
+// Every byte a complete run writes for the row `symbols`, screen clearing aside.
+std::string expectedRunText(std::string_view symbols);
+
+struct RunTextCheck {
+  std::string problem;  // empty when the text is sound
+  bool complete = false;
+  bool listingComplete = false;
+  std::string symbols;  // the symbols listed, as far as the listing goes
+};
+
+// Checks that `bytes` is the start of a run that keeps every rule of the
+// listing (codes, groups, rounds) and whose later blocks follow from it
+// exactly; `complete` tells whether it is the whole run.
+RunTextCheck checkRunText(std::string_view bytes);
+
+}  // namespace symbols::testing
