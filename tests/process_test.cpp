@@ -1,0 +1,323 @@
+// The built program run as a real process: through a pipe, into faults, and
+// under Ctrl-Break.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "tests/support/child_process.h"
+#include "tests/support/run_text.h"
+
+namespace symbols {
+namespace {
+
+using testing::ChildResult;
+using testing::ChildSetup;
+using testing::runSymbols;
+
+void expectWholeRun(const ChildResult& result) {
+  EXPECT_EQ(result.exitCode(), 0);
+  EXPECT_EQ(result.err, "");
+  const testing::RunTextCheck check = testing::checkRunText(result.out);
+  EXPECT_EQ(check.problem, "");
+  EXPECT_TRUE(check.complete) << "a run cut short: " << result.out.size() << " bytes";
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "no screen to clear in a pipe";
+}
+
+TEST(ProgramTest, EveryRunThroughAPipeIsOneWholeRun) {
+  for (int run = 0; run < 30; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    expectWholeRun(runSymbols());
+  }
+}
+
+TEST(ProgramTest, ArgumentsAndEnvironmentChangeNothing) {
+  ChildSetup setup;
+  setup.arguments = {"--help", "-n", "5"};
+  setup.extraEnvironment = {"TERM=xterm", "COLUMNS=20", "LANG=C.UTF-8"};
+  expectWholeRun(runSymbols(setup));
+}
+
+TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
+  std::set<std::string> outputs;
+  std::set<char> symbolsSeen;
+  std::set<std::size_t> lengths;
+  for (int run = 0; run < 300; ++run) {
+    const ChildResult result = runSymbols();
+    ASSERT_EQ(result.exitCode(), 0);
+    const testing::RunTextCheck check = testing::checkRunText(result.out);
+    ASSERT_TRUE(check.complete) << check.problem;
+    symbolsSeen.insert(check.symbols.begin(), check.symbols.end());
+    lengths.insert(check.symbols.size());
+    outputs.insert(result.out);
+  }
+  EXPECT_EQ(outputs.size(), 300U);
+  const std::string allSymbols = "*+012345678ABCDEFGHIJKLMNOPQRSTUVWXY";
+  EXPECT_EQ(std::string(symbolsSeen.begin(), symbolsSeen.end()), allSymbols);
+  EXPECT_GT(lengths.size(), 50U) << "row lengths spread over the range";
+}
+
+// The report line on the standard error, and the code in it.
+int reportedCode(const std::string& err) {
+  static const std::regex report("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
+  std::smatch match;
+  if (!std::regex_match(err, match, report)) {
+    ADD_FAILURE() << "not one failure report: [" << err << "]";
+    return -1;
+  }
+  return std::stoi(match[1]);
+}
+
+struct FaultCase {
+  const char* name;
+  ChildSetup setup;
+  int code;
+};
+
+void PrintTo(const FaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+
+ChildSetup outputTo(ChildSetup::Output output, const char* path = "") {
+  ChildSetup setup;
+  setup.output = output;
+  setup.outputPath = path;
+  setup.ignoreSigpipe = true;
+  return setup;
+}
+
+class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(OutputFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
+  const ChildResult result = runSymbols(GetParam().setup);
+  EXPECT_EQ(result.err, "Runtime error " + std::to_string(GetParam().code) + " at 0001:0001.\r\n");
+  EXPECT_EQ(result.exitCode(), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputFaultTest,
+    ::testing::Values(FaultCase{"Closed", outputTo(ChildSetup::Output::Closed), 105},
+                      FaultCase{"ReadOnly", outputTo(ChildSetup::Output::ReadOnly), 105},
+                      FaultCase{"FullDevice", outputTo(ChildSetup::Output::Path, "/dev/full"), 110},
+                      FaultCase{"BrokenPipeWithSigpipeIgnored",
+                                outputTo(ChildSetup::Output::PipeWithoutReader), 113}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::PipeWithoutReader;
+  const ChildResult result = runSymbols(setup);
+  EXPECT_EQ(result.signal(), SIGPIPE);
+  EXPECT_EQ(result.err, "");
+}
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory() {
+    char pattern[] = "/tmp/symbols-test-XXXXXX";
+    path_ = ::mkdtemp(pattern);
+  }
+  ~TemporaryDirectory() { std::system(("rm -rf " + path_).c_str()); }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string readFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  return contents.str();
+}
+
+// The place a run must report when the system accepts `accepted` bytes of it:
+// the statement holding the first byte refused, and its number.
+std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check) {
+  std::vector<std::pair<int, std::size_t>> statements = {{1, 2}, {2, 82}};
+  for (std::size_t code = 0; code < check.symbols.size() + (check.listingComplete ? 0 : 1);
+       ++code) {
+    statements.push_back({3, 3});
+  }
+  if (check.listingComplete) {
+    statements.insert(statements.end(), {{4, 2}, {5, 2}, {6, 82}});
+    statements.insert(statements.end(), check.symbols.size(), {7, 2});
+    statements.insert(statements.end(), {{8, 2}, {9, 2}, {10, 82}, {11, 2}});
+  }
+  std::size_t end = 0;
+  for (std::size_t number = 1; number <= statements.size(); ++number) {
+    end += statements[number - 1].second;
+    if (accepted < end) {
+      char place[32];
+      std::snprintf(place, sizeof place, "%04X:%04X",
+                    static_cast<unsigned>(statements[number - 1].first),
+                    static_cast<unsigned>(number));
+      return place;
+    }
+  }
+  return "none";
+}
+
+TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
+  TemporaryDirectory directory;
+  std::mt19937 pickLimit(20261222);
+  int listingCuts = 0;
+  int rowCuts = 0;
+  for (int attempt = 0; attempt < 400 && (listingCuts < 3 || rowCuts < 3); ++attempt) {
+    const auto limit = std::uniform_int_distribution<std::size_t>(85, 1300)(pickLimit);
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    ChildSetup setup = outputTo(ChildSetup::Output::Path);
+    setup.outputPath = directory.file("out");
+    setup.fileSizeLimit = limit;
+    setup.ignoreSigxfsz = true;
+    const ChildResult result = runSymbols(setup);
+    const std::string written = readFile(setup.outputPath);
+    const testing::RunTextCheck check = testing::checkRunText(written);
+    ASSERT_EQ(check.problem, "");
+    if (check.complete) {
+      ASSERT_EQ(result.exitCode(), 0) << "the run fitted under the limit";
+      continue;
+    }
+    ASSERT_EQ(written.size(), limit) << "every byte the system accepted is kept";
+    ASSERT_EQ(reportedCode(result.err), 111);
+    ASSERT_EQ(result.exitCode(), 111);
+    const std::string place = placeAfter(limit, check);
+    EXPECT_NE(result.err.find(" at " + place + "."), std::string::npos) << result.err;
+    listingCuts += place.starts_with("0003:") ? 1 : 0;
+    rowCuts += place.starts_with("0007:") ? 1 : 0;
+  }
+  EXPECT_GE(listingCuts, 3);
+  EXPECT_GE(rowCuts, 3);
+}
+
+// A pipe already full when the program starts, so that its first write blocks.
+class FullPipe {
+ public:
+  FullPipe() {
+    EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
+    const std::string block(4096, 'f');
+    while (::write(fds_[1], block.data(), block.size()) > 0) {
+    }
+    while (::write(fds_[1], "f", 1) > 0) {
+    }
+    ::ioctl(fds_[0], FIONREAD, &filler_);
+    for (const int fd : fds_) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+  }
+  ~FullPipe() {
+    closeWriteEnd();
+    ::close(fds_[0]);
+  }
+  int writeEnd() const { return fds_[1]; }
+  std::size_t fillerSize() const { return static_cast<std::size_t>(filler_); }
+  void closeWriteEnd() {
+    if (fds_[1] >= 0) {
+      ::close(fds_[1]);
+      fds_[1] = -1;
+    }
+  }
+
+  // Everything up to the end of the pipe, or what came before ten quiet seconds.
+  std::string drain() {
+    std::string all;
+    char buffer[4096];
+    pollfd readable{fds_[0], POLLIN, 0};
+    while (::poll(&readable, 1, 10000) == 1) {
+      const ssize_t size = ::read(fds_[0], buffer, sizeof buffer);
+      if (size <= 0) {
+        break;
+      }
+      all.append(buffer, static_cast<std::size_t>(size));
+    }
+    return all;
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+  int filler_ = 0;
+};
+
+struct BreakRun {
+  ChildResult result;
+  std::string afterFiller;
+};
+
+// Starts the program on a full pipe, sends SIGINT while its write is blocked,
+// then lets the pipe drain.
+BreakRun breakWhileBlocked(ChildSetup setup) {
+  FullPipe pipe;
+  setup.output = ChildSetup::Output::Descriptor;
+  setup.outputFd = pipe.writeEnd();
+  testing::Child child(setup);
+  pipe.closeWriteEnd();
+  EXPECT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10));
+  ::kill(child.pid(), SIGINT);
+  const std::string drained = pipe.drain();
+  BreakRun run{child.finish(), ""};
+  EXPECT_GE(drained.size(), pipe.fillerSize());
+  run.afterFiller = drained.substr(std::min(drained.size(), pipe.fillerSize()));
+  return run;
+}
+
+TEST(BreakTest, CtrlBreakWhileAWriteIsBlockedWritesCaretCAndExits255) {
+  const BreakRun run = breakWhileBlocked({});
+  // The blocked write may still go through once the pipe drains, before the
+  // signal is taken: then that statement comes first.
+  ASSERT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
+  const std::string_view beforeBreak =
+      std::string_view(run.afterFiller).substr(0, run.afterFiller.size() - 4);
+  const testing::RunTextCheck check = testing::checkRunText(beforeBreak);
+  EXPECT_EQ(check.problem, "");
+  EXPECT_FALSE(check.complete);
+  EXPECT_EQ(run.result.exitCode(), 255);
+  EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
+}
+
+TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
+  ChildSetup setup;
+  setup.ignoreSigint = true;
+  const BreakRun run = breakWhileBlocked(setup);
+  const testing::RunTextCheck check = testing::checkRunText(run.afterFiller);
+  EXPECT_EQ(check.problem, "");
+  EXPECT_TRUE(check.complete);
+  EXPECT_EQ(run.result.exitCode(), 0);
+}
+
+TEST(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const int keyboard = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(keyboard, 0);
+  ASSERT_EQ(::write(terminal, "typed ahead\n", 12), 12);
+  pollfd typed{keyboard, POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+  int waiting = 0;
+  ::ioctl(keyboard, FIONREAD, &waiting);
+  ASSERT_EQ(waiting, 12) << "the keys wait on the terminal";
+
+  ChildSetup setup;
+  setup.inputFd = keyboard;
+  const BreakRun run = breakWhileBlocked(setup);
+  EXPECT_EQ(run.result.exitCode(), 255);
+  ::ioctl(keyboard, FIONREAD, &waiting);
+  EXPECT_EQ(waiting, 0) << "the waiting keys were discarded";
+  ::close(keyboard);
+  ::close(terminal);
+}
+
+}  // namespace
+}  // namespace symbols

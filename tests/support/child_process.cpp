@@ -1,0 +1,186 @@
+#include "tests/support/child_process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace symbols::testing {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+void setDisposition(int signal, bool ignore) {
+  struct sigaction action {};
+  action.sa_handler = ignore ? SIG_IGN : SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(signal, &action, nullptr);
+}
+
+// Only async-signal-safe calls between fork and exec.
+[[noreturn]] void becomeProgram(const ChildSetup& setup, int outWrite, int errWrite,
+                                char* const* argv, char* const* envp) {
+  const int input = setup.inputFd >= 0 ? setup.inputFd : ::open("/dev/null", O_RDONLY);
+  ::dup2(input, STDIN_FILENO);
+  ::dup2(errWrite, STDERR_FILENO);
+  switch (setup.output) {
+    case ChildSetup::Output::Pipe:
+    case ChildSetup::Output::PipeWithoutReader:
+      ::dup2(outWrite, STDOUT_FILENO);
+      break;
+    case ChildSetup::Output::Closed:
+      ::close(STDOUT_FILENO);
+      break;
+    case ChildSetup::Output::ReadOnly:
+      ::dup2(::open("/dev/null", O_RDONLY), STDOUT_FILENO);
+      break;
+    case ChildSetup::Output::Path:
+      ::dup2(::open(setup.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      break;
+    case ChildSetup::Output::Descriptor:
+      ::dup2(setup.outputFd, STDOUT_FILENO);
+      break;
+  }
+  setDisposition(SIGPIPE, setup.ignoreSigpipe);
+  setDisposition(SIGINT, setup.ignoreSigint);
+  setDisposition(SIGXFSZ, setup.ignoreSigxfsz);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (setup.fileSizeLimit) {
+    const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ::execve(SYMBOLS_PROGRAM, argv, envp);
+  ::_exit(127);
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& text : strings) {
+    pointers.push_back(text.data());
+  }
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+bool ChildResult::exited() const { return WIFEXITED(waitStatus); }
+int ChildResult::exitCode() const { return exited() ? WEXITSTATUS(waitStatus) : -1; }
+int ChildResult::signal() const { return WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0; }
+
+Child::Child(const ChildSetup& setup) {
+  std::vector<std::string> arguments{SYMBOLS_PROGRAM};
+  arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    environment.emplace_back(*variable);
+  }
+  environment.insert(environment.end(), setup.extraEnvironment.begin(),
+                     setup.extraEnvironment.end());
+  std::vector<char*> argv = pointersTo(arguments);
+  std::vector<char*> envp = pointersTo(environment);
+
+  int outPipe[2] = {-1, -1};
+  int errPipe[2] = {-1, -1};
+  EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+  if (setup.output == ChildSetup::Output::PipeWithoutReader) {
+    ::close(outPipe[0]);
+    outPipe[0] = -1;
+  }
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    becomeProgram(setup, outPipe[1], errPipe[1], argv.data(), envp.data());
+  }
+  EXPECT_GT(pid_, 0);
+  ::close(outPipe[1]);
+  ::close(errPipe[1]);
+  outRead_ = outPipe[0];
+  errRead_ = errPipe[0];
+}
+
+Child::~Child() {
+  if (!finished_) {
+    ::kill(pid_, SIGKILL);
+    (void)finish();
+  }
+}
+
+ChildResult Child::finish() {
+  finished_ = true;
+  ChildResult result;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  std::vector<pollfd> open;
+  for (const int fd : {outRead_, errRead_}) {
+    if (fd >= 0) {
+      open.push_back({fd, POLLIN, 0});
+    }
+  }
+  while (!open.empty()) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ADD_FAILURE() << "the program ran for 30 seconds: killed";
+      ::kill(pid_, SIGKILL);
+      break;
+    }
+    if (::poll(open.data(), open.size(), static_cast<int>(left.count())) <= 0) {
+      continue;
+    }
+    for (auto stream = open.begin(); stream != open.end();) {
+      if (stream->revents == 0) {
+        ++stream;
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t size = ::read(stream->fd, buffer, sizeof buffer);
+      if (size > 0) {
+        (stream->fd == outRead_ ? result.out : result.err).append(buffer,
+                                                                  static_cast<std::size_t>(size));
+        ++stream;
+      } else {
+        stream = open.erase(stream);
+      }
+    }
+  }
+  ::waitpid(pid_, &result.waitStatus, 0);
+  for (const int fd : {outRead_, errRead_}) {
+    if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  outRead_ = errRead_ = -1;
+  return result;
+}
+
+ChildResult runSymbols(const ChildSetup& setup) { return Child(setup).finish(); }
+
+bool waitUntilBlockedInWrite(pid_t pid, int seconds) {
+  const std::string syscallFile = "/proc/" + std::to_string(pid) + "/syscall";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file(syscallFile);
+    long number = -1;
+    if (file >> number && number == SYS_write) {
+      return true;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
+
+}  // namespace symbols::testing

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+namespace symbols::testing {
+
+// How the built program is started: what its standard output is, which
+// signals it starts with ignored, and its file size limit. Its standard
+// error always goes to a pipe the test reads.
+struct ChildSetup {
+  enum class Output {
+    Pipe,               // a pipe the test reads
+    Closed,             // descriptor 1 closed
+    ReadOnly,           // /dev/null opened for reading only
+    Path,               // `outputPath` opened for writing (a file or a device)
+    PipeWithoutReader,  // a pipe whose read end is already closed
+    Descriptor,         // `outputFd`, owned by the test
+  };
+  Output output = Output::Pipe;
+  std::string outputPath;
+  int outputFd = -1;
+  int inputFd = -1;  // the standard input; /dev/null when -1
+  bool ignoreSigpipe = false;
+  bool ignoreSigint = false;
+  bool ignoreSigxfsz = false;
+  std::optional<rlim_t> fileSizeLimit;
+  std::vector<std::string> arguments;
+  std::vector<std::string> extraEnvironment;  // NAME=value, added to the test's own
+};
+
+struct ChildResult {
+  std::string out;  // what the output pipe received (Output::Pipe only)
+  std::string err;
+  int waitStatus = 0;
+
+  bool exited() const;
+  int exitCode() const;  // -1 when the program did not exit by itself
+  int signal() const;    // the signal that ended it, or 0
+};
+
+// The built program, running.
+class Child {
+ public:
+  explicit Child(const ChildSetup& setup);
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child();
+
+  pid_t pid() const { return pid_; }
+  // Reads both pipes to their end and waits for the program; a program still
+  // running after 30 seconds is killed, and the test fails.
+  ChildResult finish();
+
+ private:
+  pid_t pid_ = -1;
+  int outRead_ = -1;
+  int errRead_ = -1;
+  bool finished_ = false;
+};
+
+ChildResult runSymbols(const ChildSetup& setup = {});
+
+// True once `pid` waits inside a write call; false after `seconds` without.
+bool waitUntilBlockedInWrite(pid_t pid, int seconds);
+
+}  // namespace symbols::testing
