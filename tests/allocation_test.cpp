@@ -1,0 +1,113 @@
+// Counts every heap allocation in the process around a whole run with the real
+// console and random source. Built only without sanitizers, which bring their
+// own allocator.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/run_exercise.h"
+#include "console/clock_random_source.h"
+#include "console/stdout_console.h"
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* pointer, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* pointer);
+}
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void count() {
+  if (counting.load(std::memory_order_relaxed)) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+}  // namespace
+
+// Every allocation of the process, the C++ runtime's operator new included,
+// comes through these.
+extern "C" {
+void* malloc(std::size_t size) {
+  count();
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t countOf, std::size_t size) {
+  count();
+  return __libc_calloc(countOf, size);
+}
+void* realloc(void* pointer, std::size_t size) {
+  count();
+  return __libc_realloc(pointer, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+  count();
+  return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+  count();
+  return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+  count();
+  *out = __libc_memalign(alignment, size);
+  return *out != nullptr ? 0 : ENOMEM;
+}
+void free(void* pointer) { __libc_free(pointer); }
+}
+
+namespace symbols {
+namespace {
+
+long allocationsDuring(void (*work)()) {
+  allocations = 0;
+  counting = true;
+  work();
+  counting = false;
+  return allocations;
+}
+
+TEST(AllocationTest, TheCounterSeesAnAllocation) {
+  EXPECT_GE(allocationsDuring([] {
+              int* volatile number = new int(5);
+              delete number;
+            }),
+            1);
+}
+
+TEST(AllocationTest, AWholeRunAllocatesNothing) {
+  static int status = -1;
+  const long during = allocationsDuring([] {
+    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    StdoutConsole console(devNull, devNull, screenCanClear(devNull));
+    ClockRandomSource random;
+    status = runExercise(console, random);
+    ::close(devNull);
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(during, 0);
+}
+
+TEST(AllocationTest, AFailedRunAllocatesNothingEither) {
+  static int status = -1;
+  const long during = allocationsDuring([] {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    StdoutConsole console(full, full, false);
+    ClockRandomSource random;
+    status = runExercise(console, random);
+    ::close(full);
+  });
+  EXPECT_EQ(status, 110);
+  EXPECT_EQ(during, 0);
+}
+
+}  // namespace
+}  // namespace symbols
