@@ -7,7 +7,9 @@ namespace symbols {
 
 namespace {
 
-char* putText(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+char* putText(char* out, std::string_view text) {
+  return std::copy(text.begin(), text.end(), out);
+}
 
 char* putDecimal3(char* out, unsigned value) {
   *out++ = static_cast<char>('0' + value / 100);
@@ -37,6 +39,8 @@ FailureReport::FailureReport(const RunStop& stop) {
   putText(out, ".\r\n");
 }
 
-int failureExitStatus(const RunStop& stop) { return stop.errorCode & 0xFF; }
+int failureExitStatus(const RunStop& stop) {
+  return stop.errorCode & 0xFF;
+}
 
 }  // namespace symbols

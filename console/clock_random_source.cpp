@@ -11,7 +11,9 @@ void ClockRandomSource::seedFromClock() {
        static_cast<std::uint64_t>(now.tv_nsec));
 }
 
-void ClockRandomSource::seed(std::uint64_t value) { engine_.seed(value); }
+void ClockRandomSource::seed(std::uint64_t value) {
+  engine_.seed(value);
+}
 
 std::int16_t ClockRandomSource::random(std::int16_t n) {
   // The distribution rejects the engine's surplus values, so there is no modulo bias.

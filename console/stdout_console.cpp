@@ -27,7 +27,9 @@ void StdoutConsole::clearScreen() {
   }
 }
 
-void StdoutConsole::writeText(std::string_view text) { append(text); }
+void StdoutConsole::writeText(std::string_view text) {
+  append(text);
+}
 
 void StdoutConsole::writeInteger(int value) {
   char digits[12];
@@ -35,9 +37,13 @@ void StdoutConsole::writeInteger(int value) {
   append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
 
-void StdoutConsole::writeChar(char character) { append(std::string_view(&character, 1)); }
+void StdoutConsole::writeChar(char character) {
+  append(std::string_view(&character, 1));
+}
 
-void StdoutConsole::endLine() { append(kLineEnd); }
+void StdoutConsole::endLine() {
+  append(kLineEnd);
+}
 
 int StdoutConsole::finishStatement() {
   handOver();

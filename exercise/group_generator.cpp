@@ -42,8 +42,8 @@ std::int16_t drawCode(SymbolKind kind, RandomSource& random) {
 }  // namespace
 
 bool generateGroups(RunState& state, RandomSource& random, RunOutput& output) {
-  const auto roundCount = static_cast<std::int16_t>(random.random(kRoundCountChoices) +
-                                                    kFewestRounds);
+  const auto roundCount =
+      static_cast<std::int16_t>(random.random(kRoundCountChoices) + kFewestRounds);
   for (std::int16_t round = 1; round <= roundCount; ++round) {
     state.roundNumber = round;
     const SymbolKind kind = chooseKind(state, random);

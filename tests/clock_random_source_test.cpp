@@ -13,7 +13,9 @@ struct UniformCase {
   double criticalValue;
 };
 
-void PrintTo(const UniformCase& testCase, std::ostream* out) { *out << "random(" << testCase.n << ")"; }
+void PrintTo(const UniformCase& testCase, std::ostream* out) {
+  *out << "random(" << testCase.n << ")";
+}
 
 class UniformDrawTest : public ::testing::TestWithParam<UniformCase> {};
 

@@ -33,9 +33,9 @@ class GeneratorTest : public ::testing::Test {
 };
 
 TEST_F(GeneratorTest, WorkedExampleOfThreeRounds) {
-  ScriptedRandom random({0, 1, 1, 16, 9, 22,     // Letter, extent 3: B Q J W
-                         0, 2, 0, 1, 2, 0, 0,    // Letter again, so Sign; extent 2: + (,) * *
-                         1, 2, 7, 0, 2, 8, 1});  // Digit, extent 4: 7 0 2 8 1
+  ScriptedRandom random({0, 1, 1, 16, 9, 22,       // Letter, extent 3: B Q J W
+                         0, 2, 0, 1,  2, 0,  0,    // Letter again, so Sign; extent 2: + (,) * *
+                         1, 2, 7, 0,  2, 8,  1});  // Digit, extent 4: 7 0 2 8 1
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(fillGroup(state, chooseKind(state, random), random, output));
   }
@@ -51,9 +51,9 @@ TEST_F(GeneratorTest, WorkedExampleOfThreeRounds) {
   EXPECT_EQ(state.previousKind, SymbolKind::Sign);
   EXPECT_EQ(state.currentKind, SymbolKind::Digit);
   EXPECT_EQ(state.groupExtents, (std::array<std::int16_t, 3>{3, 4, 2}));
-  EXPECT_EQ(random.ranges(), (std::vector<std::int16_t>{3, 3, 25, 25, 25, 25,  //
-                                                        3, 3, 3, 3, 3, 3, 3,    //
-                                                        3, 3, 9, 9, 9, 9, 9}));
+  EXPECT_EQ(random.ranges(), (std::vector<std::int16_t>{3, 3, 25, 25, 25, 25,     //
+                                                        3, 3, 3,  3,  3,  3,  3,  //
+                                                        3, 3, 9,  9,  9,  9,  9}));
   EXPECT_EQ(random.remaining(), 0U);
 }
 
@@ -64,7 +64,9 @@ struct KindCase {
   SymbolKind chosen;
 };
 
-void PrintTo(const KindCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const KindCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class KindRuleTest : public ::testing::TestWithParam<KindCase> {};
 

@@ -2,13 +2,12 @@
 // under Ctrl-Break.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -19,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/files.h"
 #include "tests/support/run_text.h"
 
 namespace symbols {
@@ -70,15 +70,20 @@ TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
   EXPECT_GT(lengths.size(), 50U) << "row lengths spread over the range";
 }
 
-// The report line on the standard error, and the code in it.
+// The code in `err`, which must be exactly one failure report line.
 int reportedCode(const std::string& err) {
-  static const std::regex report("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n");
-  std::smatch match;
-  if (!std::regex_match(err, match, report)) {
+  const std::string_view head = "Runtime error ";
+  const bool wellFormed =
+      err.size() == 33 && err.starts_with(head) && err.substr(17, 4) == " at " && err[25] == ':' &&
+      err.ends_with(".\r\n") && std::all_of(err.begin() + 14, err.begin() + 17, ::isdigit) &&
+      std::all_of(err.begin() + 21, err.begin() + 30, [](char c) {
+        return c == ':' || std::isdigit(static_cast<unsigned char>(c)) || (c >= 'A' && c <= 'F');
+      });
+  if (!wellFormed) {
     ADD_FAILURE() << "not one failure report: [" << err << "]";
     return -1;
   }
-  return std::stoi(match[1]);
+  return std::stoi(err.substr(14, 3));
 }
 
 struct FaultCase {
@@ -87,7 +92,9 @@ struct FaultCase {
   int code;
 };
 
-void PrintTo(const FaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const FaultCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 ChildSetup outputTo(ChildSetup::Output output, const char* path = "") {
   ChildSetup setup;
@@ -122,26 +129,6 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
   EXPECT_EQ(result.err, "");
 }
 
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() {
-    char pattern[] = "/tmp/symbols-test-XXXXXX";
-    path_ = ::mkdtemp(pattern);
-  }
-  ~TemporaryDirectory() { std::system(("rm -rf " + path_).c_str()); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  return contents.str();
-}
-
 // The place a run must report when the system accepts `accepted` bytes of it:
 // the statement holding the first byte refused, and its number.
 std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check) {
@@ -153,7 +140,9 @@ std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check)
   if (check.listingComplete) {
     statements.insert(statements.end(), {{4, 2}, {5, 2}, {6, 82}});
     statements.insert(statements.end(), check.symbols.size(), {7, 2});
-    statements.insert(statements.end(), {{8, 2}, {9, 2}, {10, 82}, {11, 2}});
+    const bool found = check.symbols.find("ONE") != std::string::npos;
+    const std::size_t verdict = (found ? testing::kFoundLine : testing::kNotFoundLine).size();
+    statements.insert(statements.end(), {{8, 2}, {9, 2}, {10, 82}, {11, verdict}});
   }
   std::size_t end = 0;
   for (std::size_t number = 1; number <= statements.size(); ++number) {
@@ -170,19 +159,19 @@ std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check)
 }
 
 TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
-  TemporaryDirectory directory;
+  testing::TemporaryDirectory directory;
   std::mt19937 pickLimit(20261222);
   int listingCuts = 0;
   int rowCuts = 0;
   for (int attempt = 0; attempt < 400 && (listingCuts < 3 || rowCuts < 3); ++attempt) {
-    const auto limit = std::uniform_int_distribution<std::size_t>(85, 1300)(pickLimit);
+    const auto limit = std::uniform_int_distribution<std::size_t>(85, 1550)(pickLimit);
     SCOPED_TRACE("limit " + std::to_string(limit));
     ChildSetup setup = outputTo(ChildSetup::Output::Path);
     setup.outputPath = directory.file("out");
     setup.fileSizeLimit = limit;
     setup.ignoreSigxfsz = true;
     const ChildResult result = runSymbols(setup);
-    const std::string written = readFile(setup.outputPath);
+    const std::string written = testing::readFile(setup.outputPath);
     const testing::RunTextCheck check = testing::checkRunText(written);
     ASSERT_EQ(check.problem, "");
     if (check.complete) {

@@ -9,8 +9,8 @@
 #include "tests/support/capturing_console.h"
 #include "tests/support/run_script.h"
 #include "tests/support/run_text.h"
-#include "tests/support/scripted_random.h"
 #include "tests/support/screen_model.h"
+#include "tests/support/scripted_random.h"
 
 namespace symbols {
 namespace {
@@ -19,10 +19,10 @@ using testing::CapturingConsole;
 using testing::ScriptedRandom;
 
 // Ten rounds, 41 positions; the fourth group holds ONE, or the word reversed.
-const std::vector<std::string> kRunWithOne = {"BQJW", "+**", "70281", "XONE", "401",
-                                              "*+*",  "ABCDE", "123",  "+++",  "YYY"};
-const std::vector<std::string> kRunWithoutOne = {"BQJW", "+**", "70281", "XENO", "401",
-                                                 "*+*",  "ABCDE", "123",  "+++",  "YYY"};
+const std::vector<std::string> kRunWithOne = {"BQJW", "+**",   "70281", "XONE", "401",
+                                              "*+*",  "ABCDE", "123",   "+++",  "YYY"};
+const std::vector<std::string> kRunWithoutOne = {"BQJW", "+**",   "70281", "XENO", "401",
+                                                 "*+*",  "ABCDE", "123",   "+++",  "YYY"};
 
 struct RunCase {
   const char* name;
@@ -30,7 +30,9 @@ struct RunCase {
   bool found;
 };
 
-void PrintTo(const RunCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const RunCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class WholeRunTest : public ::testing::TestWithParam<RunCase> {};
 
@@ -92,8 +94,9 @@ testing::Screen screenOf(const std::vector<std::string>& groups) {
 TEST(ScreenLayoutTest, ShortestRunFillsThirteenRowsAndLeavesTheCursorOnRowFourteen) {
   const testing::Screen screen = screenOf(testing::alternatingGroups(10, 3));
   // 26 codes and the digits of a 27th, whose space opens the next row.
-  const std::string listingRow = "65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 "
-                                 "48 48 48 65 65 65";
+  const std::string listingRow =
+      "65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 "
+      "48 48 48 65 65 65";
   const std::vector<std::string> expected = {
       "",
       testing::kStarRule,
@@ -158,7 +161,9 @@ struct StopCase {
   int exitStatus;
 };
 
-void PrintTo(const StopCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const StopCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class StopTest : public ::testing::TestWithParam<StopCase> {};
 
@@ -190,8 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"FirstCode", 3, 113, "Runtime error 113 at 0003:0003.\r\n", 113},
         StopCase{"MidListing", 17, 111, "Runtime error 111 at 0003:0011.\r\n", 111},
         StopCase{"LineEndAfterListing", 33, 112, "Runtime error 112 at 0004:0021.\r\n", 112},
-        StopCase{"SecondLineEndAfterListing", 34, 112, "Runtime error 112 at 0005:0022.\r\n",
-                 112},
+        StopCase{"SecondLineEndAfterListing", 34, 112, "Runtime error 112 at 0005:0022.\r\n", 112},
         StopCase{"RowHeading", 35, 2, "Runtime error 002 at 0006:0023.\r\n", 2},
         StopCase{"MidRow", 45, 119, "Runtime error 119 at 0007:002D.\r\n", 119},
         StopCase{"LineEndAfterRow", 66, 105, "Runtime error 105 at 0008:0042.\r\n", 105},

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,9 +28,7 @@ using namespace std::chrono_literals;
 // how the console cut its writes.
 class WriteRecorder {
  public:
-  WriteRecorder() {
-    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0);
-  }
+  WriteRecorder() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0); }
   ~WriteRecorder() {
     ::close(fds_[0]);
     ::close(fds_[1]);
@@ -98,12 +97,43 @@ TEST(StdoutConsoleTest, ATextLongerThanTheBufferArrivesWhole) {
   EXPECT_EQ(received, text);
 }
 
+TEST(ScreenCanClearTest, OnlyATerminalThatTakesControlSequences) {
+  const char* previous = std::getenv("TERM");
+  const std::string saved = previous != nullptr ? previous : "";
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+
+  ::setenv("TERM", "xterm-256color", 1);
+  EXPECT_TRUE(screenCanClear(screen));
+  EXPECT_FALSE(screenCanClear(pipeFds[1])) << "a pipe has no screen";
+  ::setenv("TERM", "dumb", 1);
+  EXPECT_FALSE(screenCanClear(screen));
+  ::setenv("TERM", "", 1);
+  EXPECT_FALSE(screenCanClear(screen));
+  ::unsetenv("TERM");
+  EXPECT_FALSE(screenCanClear(screen));
+
+  if (previous != nullptr) {
+    ::setenv("TERM", saved.c_str(), 1);
+  }
+  for (const int fd : {screen, terminal, pipeFds[0], pipeFds[1]}) {
+    ::close(fd);
+  }
+}
+
 struct ErrnoCase {
   int errnoValue;
   int code;
 };
 
-void PrintTo(const ErrnoCase& testCase, std::ostream* out) { *out << "errno " << testCase.errnoValue; }
+void PrintTo(const ErrnoCase& testCase, std::ostream* out) {
+  *out << "errno " << testCase.errnoValue;
+}
 
 class OutputErrorCodeTest : public ::testing::TestWithParam<ErrnoCase> {};
 
@@ -126,15 +156,21 @@ struct FaultCase {
   int code;
 };
 
-void PrintTo(const FaultCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const FaultCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 int closedDescriptor() {
   const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   ::close(fd);
   return fd;
 }
-int readOnlyDescriptor() { return ::open("/dev/null", O_RDONLY | O_CLOEXEC); }
-int fullDevice() { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }
+int readOnlyDescriptor() {
+  return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+int fullDevice() {
+  return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+}
 int pipeWithoutReader() {
   int fds[2];
   EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);

@@ -20,7 +20,9 @@ struct FindCase {
   std::int16_t position;
 };
 
-void PrintTo(const FindCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const FindCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class FindFirstTest : public ::testing::TestWithParam<FindCase> {};
 
@@ -33,21 +35,19 @@ const std::string kLongText = std::string(252, 'A') + "ONE";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FindFirstTest,
-    ::testing::Values(FindCase{"AtTheStart", "ONE", "ONE407", 1},
-                      FindCase{"InsideAFailedPartialMatch", "ONE", "OONE", 2},
-                      FindCase{"TheFirstOfTwo", "ONE", "XONEONE", 2},
-                      FindCase{"AtTheVeryEnd", "ONE", "XYONE", 3},
-                      FindCase{"AtTheEndOf255", "ONE", kLongText, 253},
-                      FindCase{"WordIsTheWhole255", kLongText, kLongText, 1},
-                      FindCase{"Reversed", "ONE", "ENO", 0},
-                      FindCase{"LetterBetween", "ONE", "ONAE", 0},
-                      FindCase{"NoCaseFolding", "ONE", "one", 0},
-                      FindCase{"EmptyWord", "", "ONE", 0},
-                      FindCase{"EmptyWordAndText", "", "", 0},
-                      FindCase{"WordLongerThanText", "ONE", "ON", 0},
-                      FindCase{"AfterCodeZero", "ONE", "AB\0ONE"s, 4},
-                      FindCase{"CodeZeroMatchesCodeZero", "\0\0"s, "AB\0\0"s, 3},
-                      FindCase{"CodeZeroIsNoWildcard", "O\0E"s, "ONE"s, 0}),
+    ::testing::Values(
+        FindCase{"AtTheStart", "ONE", "ONE407", 1},
+        FindCase{"InsideAFailedPartialMatch", "ONE", "OONE", 2},
+        FindCase{"InsideALongerFailedPartialMatch", "AAB", "AAAB", 2},
+        FindCase{"TheFirstOfTwo", "ONE", "XONEONE", 2}, FindCase{"AtTheVeryEnd", "ONE", "XYONE", 3},
+        FindCase{"AtTheEndOf255", "ONE", kLongText, 253},
+        FindCase{"WordIsTheWhole255", kLongText, kLongText, 1},
+        FindCase{"Reversed", "ONE", "ENO", 0}, FindCase{"LetterBetween", "ONE", "ONAE", 0},
+        FindCase{"NoCaseFolding", "ONE", "one", 0}, FindCase{"EmptyWord", "", "ONE", 0},
+        FindCase{"EmptyWordAndText", "", "", 0}, FindCase{"WordLongerThanText", "ONE", "ON", 0},
+        FindCase{"AfterCodeZero", "ONE", "AB\0ONE"s, 4},
+        FindCase{"CodeZeroMatchesCodeZero", "\0\0"s, "AB\0\0"s, 3},
+        FindCase{"CodeZeroIsNoWildcard", "O\0E"s, "ONE"s, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 RunState stateWithRow(std::string_view symbols) {
@@ -76,7 +76,9 @@ struct VerdictCase {
   bool found;
 };
 
-void PrintTo(const VerdictCase& testCase, std::ostream* out) { *out << testCase.name; }
+void PrintTo(const VerdictCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class VerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 

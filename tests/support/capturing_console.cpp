@@ -12,10 +12,18 @@ void CapturingConsole::clearScreen() {
   note("clear");
 }
 
-void CapturingConsole::writeText(std::string_view text) { take(text); }
-void CapturingConsole::writeInteger(int value) { take(std::to_string(value)); }
-void CapturingConsole::writeChar(char character) { take(std::string_view(&character, 1)); }
-void CapturingConsole::endLine() { take("\r\n"); }
+void CapturingConsole::writeText(std::string_view text) {
+  take(text);
+}
+void CapturingConsole::writeInteger(int value) {
+  take(std::to_string(value));
+}
+void CapturingConsole::writeChar(char character) {
+  take(std::string_view(&character, 1));
+}
+void CapturingConsole::endLine() {
+  take("\r\n");
+}
 
 int CapturingConsole::finishStatement() {
   note("statement");

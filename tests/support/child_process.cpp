@@ -78,9 +78,15 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 
 }  // namespace
 
-bool ChildResult::exited() const { return WIFEXITED(waitStatus); }
-int ChildResult::exitCode() const { return exited() ? WEXITSTATUS(waitStatus) : -1; }
-int ChildResult::signal() const { return WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0; }
+bool ChildResult::exited() const {
+  return WIFEXITED(waitStatus);
+}
+int ChildResult::exitCode() const {
+  return exited() ? WEXITSTATUS(waitStatus) : -1;
+}
+int ChildResult::signal() const {
+  return WIFSIGNALED(waitStatus) ? WTERMSIG(waitStatus) : 0;
+}
 
 Child::Child(const ChildSetup& setup) {
   std::vector<std::string> arguments{SYMBOLS_PROGRAM};
@@ -149,8 +155,8 @@ ChildResult Child::finish() {
       char buffer[4096];
       const ssize_t size = ::read(stream->fd, buffer, sizeof buffer);
       if (size > 0) {
-        (stream->fd == outRead_ ? result.out : result.err).append(buffer,
-                                                                  static_cast<std::size_t>(size));
+        (stream->fd == outRead_ ? result.out : result.err)
+            .append(buffer, static_cast<std::size_t>(size));
         ++stream;
       } else {
         stream = open.erase(stream);
@@ -167,7 +173,9 @@ ChildResult Child::finish() {
   return result;
 }
 
-ChildResult runSymbols(const ChildSetup& setup) { return Child(setup).finish(); }
+ChildResult runSymbols(const ChildSetup& setup) {
+  return Child(setup).finish();
+}
 
 bool waitUntilBlockedInWrite(pid_t pid, int seconds) {
   const std::string syscallFile = "/proc/" + std::to_string(pid) + "/syscall";

@@ -29,7 +29,9 @@ Kind kindOf(char symbol) {
   return Kind::Invalid;
 }
 
-std::string listingEntry(char symbol) { return std::to_string(static_cast<int>(symbol)) + " "; }
+std::string listingEntry(char symbol) {
+  return std::to_string(static_cast<int>(symbol)) + " ";
+}
 
 // Whether `partial` (fewer than three bytes) can start the entry of some symbol.
 bool startsSomeEntry(std::string_view partial) {

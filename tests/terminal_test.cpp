@@ -1,0 +1,168 @@
+// The built program on a real terminal: an 80x25 tmux pane that already shows
+// other text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/files.h"
+#include "tests/support/run_text.h"
+#include "tests/support/screen_model.h"
+
+namespace symbols {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+class TmuxPane {
+ public:
+  explicit TmuxPane(const testing::TemporaryDirectory& directory)
+      : tmux_("tmux -f /dev/null -S " + directory.file("tmux.socket") + " ") {}
+  ~TmuxPane() { (void)run("kill-server"); }
+
+  // Runs a tmux command; gives its standard output.
+  std::string run(const std::string& command) const {
+    const std::string line = tmux_ + command + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = ::popen(line.c_str(), "r")) {
+      char buffer[4096];
+      for (std::size_t size; (size = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        output.append(buffer, size);
+      }
+      ::pclose(pipe);
+    }
+    return output;
+  }
+
+  std::vector<std::string> screen() const {
+    std::vector<std::string> rows;
+    std::istringstream lines(run("capture-pane -p -t run"));
+    for (std::string row; std::getline(lines, row);) {
+      row.erase(row.find_last_not_of(' ') + 1);
+      rows.push_back(row);
+    }
+    return rows;
+  }
+
+ private:
+  std::string tmux_;
+};
+
+bool waitFor(const std::string& path, std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (testing::readFile(path).empty()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The terminal's output processing turns each line feed into CR LF.
+std::string withoutAddedReturns(std::string bytes) {
+  for (std::size_t at; (at = bytes.find("\r\r\n")) != std::string::npos;) {
+    bytes.erase(at, 1);
+  }
+  return bytes;
+}
+
+struct TerminalRun {
+  std::string bytes;  // what the program wrote, from the screen clearing on
+  std::vector<std::string> screen;
+  std::string cursor;
+  std::string status;
+};
+
+TerminalRun runInPane() {
+  testing::TemporaryDirectory directory;
+  testing::writeFile(directory.file("run.sh"),
+                     "i=1; while [ $i -le 30 ]; do echo \"earlier text $i\"; i=$((i+1)); done\n"
+                     "while [ ! -e " +
+                         directory.file("go") +
+                         " ]; do sleep 0.02; done\n" SYMBOLS_PROGRAM
+                         "\n"
+                         "echo $? > " +
+                         directory.file("status.tmp") +
+                         "\n"
+                         "mv " +
+                         directory.file("status.tmp") + " " + directory.file("status") +
+                         "\n"
+                         "exec sleep 600\n");
+  TmuxPane pane(directory);
+  pane.run("new-session -d -s run -x " + std::to_string(kColumns) + " -y " + std::to_string(kRows) +
+           " 'sh " + directory.file("run.sh") + "'");
+  pane.run("pipe-pane -t run 'cat > " + directory.file("pane.bytes") + "'");
+  testing::writeFile(directory.file("go"), "");
+
+  TerminalRun run;
+  EXPECT_TRUE(waitFor(directory.file("status"), 30s)) << "the program did not end";
+  run.status = testing::readFile(directory.file("status"));
+  // tmux copies and draws what it reads a moment later: wait for the whole run.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const std::string bytes = withoutAddedReturns(testing::readFile(directory.file("pane.bytes")));
+    const std::size_t clearing = bytes.rfind("\x1b[H\x1b[2J");
+    run.bytes = clearing == std::string::npos ? "" : bytes.substr(clearing);
+    if (testing::checkRunText(std::string_view(run.bytes).substr(run.bytes.empty() ? 0 : 7))
+            .complete ||
+        std::chrono::steady_clock::now() > deadline) {
+      break;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  const testing::Screen expected =
+      testing::renderScreen(run.bytes, kColumns, kRows, testing::WrapMode::Deferred);
+  const auto drawn = std::chrono::steady_clock::now() + 5s;
+  do {
+    run.screen = pane.screen();
+  } while (run.screen != expected.rows && std::chrono::steady_clock::now() < drawn);
+  run.cursor = pane.run("display-message -p -t run '#{cursor_y} #{cursor_x}'");
+  return run;
+}
+
+TEST(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
+  ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "the terminal test needs tmux";
+  bool sawARunThatFits = false;
+  for (int attempt = 0; attempt < 10 && !sawARunThatFits; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    const TerminalRun run = runInPane();
+    ASSERT_EQ(run.status, "0\n");
+    ASSERT_TRUE(run.bytes.starts_with("\x1b[H\x1b[2J")) << "the screen is cleared first";
+    const std::string_view runText = std::string_view(run.bytes).substr(7);
+    const testing::RunTextCheck check = testing::checkRunText(runText);
+    ASSERT_EQ(check.problem, "");
+    ASSERT_TRUE(check.complete);
+
+    // tmux holds the cursor in the last column until the next character
+    // comes, so a line end after a full row adds no empty row.
+    const testing::Screen expected =
+        testing::renderScreen(run.bytes, kColumns, kRows, testing::WrapMode::Deferred);
+    EXPECT_EQ(run.screen, expected.rows);
+    EXPECT_EQ(run.cursor, std::to_string(expected.cursorRow) + " 0\n");
+
+    const testing::Screen unscrolled =
+        testing::renderScreen(run.bytes, kColumns, 100, testing::WrapMode::Deferred);
+    if (unscrolled.cursorRow < kRows) {
+      sawARunThatFits = true;
+      ASSERT_EQ(run.screen.size(), static_cast<std::size_t>(kRows));
+      EXPECT_EQ(run.screen[0], "");
+      EXPECT_EQ(run.screen[1], testing::kStarRule);
+      EXPECT_NE(run.screen[2], "") << "the listing follows the rule on the next row";
+      for (const std::string& row : run.screen) {
+        EXPECT_EQ(row.find("earlier text"), std::string::npos) << "left from before: " << row;
+      }
+    }
+  }
+  EXPECT_TRUE(sawARunThatFits) << "no run short enough to show the whole screen";
+}
+
+}  // namespace
+}  // namespace symbols
