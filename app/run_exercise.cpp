@@ -13,11 +13,11 @@ namespace symbols {
 
 namespace {
 
-constexpr std::string_view kStarRule =
+constexpr std::string_view StarRule =
     "********************************************************************************";
-constexpr std::string_view kRowHeading =
+constexpr std::string_view RowHeading =
     "******************************* Riadok simvoliv ********************************";
-static_assert(kStarRule.size() == 80 && kRowHeading.size() == 80);
+static_assert(StarRule.size() == 80 && RowHeading.size() == 80);
 
 constexpr int kCompleteRunStatus = 0;
 
@@ -35,16 +35,16 @@ bool line(RunOutput& output, std::string_view text, StatementSite site) {
 // Every step after the first failed output check is skipped.
 bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
   using Site = StatementSite;
-  if (!lineEnd(output, Site::OpeningLineEnd) || !line(output, kStarRule, Site::OpeningStarRule) ||
+  if (!lineEnd(output, Site::OpeningLineEnd) || !line(output, StarRule, Site::OpeningStarRule) ||
       !generateGroups(state, random, output) || !lineEnd(output, Site::FirstLineEndAfterListing) ||
       !lineEnd(output, Site::SecondLineEndAfterListing) ||
-      !line(output, kRowHeading, Site::RowHeading)) {
+      !line(output, RowHeading, Site::RowHeading)) {
     return false;
   }
   buildSymbolRow(state);
   return printSymbolRow(state, output) && lineEnd(output, Site::FirstLineEndAfterRow) &&
          lineEnd(output, Site::SecondLineEndAfterRow) &&
-         line(output, kStarRule, Site::ClosingStarRule) && searchTargetWord(state, output);
+         line(output, StarRule, Site::ClosingStarRule) && searchTargetWord(state, output);
 }
 
 }  // namespace

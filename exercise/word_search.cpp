@@ -5,9 +5,9 @@
 namespace symbols {
 
 namespace {
-constexpr std::string_view kTargetWord = "ONE";
-constexpr std::string_view kFoundVerdict = "Slovo \"ONE\" znaideno!!!";
-constexpr std::string_view kNotFoundVerdict =
+constexpr std::string_view TargetWord = "ONE";
+constexpr std::string_view FoundVerdict = "Slovo \"ONE\" znaideno!!!";
+constexpr std::string_view NotFoundVerdict =
     "***************  Slovo \"ONE\" neznaideno!!! ***************";
 }  // namespace
 
@@ -37,8 +37,8 @@ std::int16_t findFirst(std::string_view word, std::string_view text) {
 bool searchTargetWord(const RunState& state, RunOutput& output) {
   const SearchText text = makeSearchText(state.symbolRow);
   const std::int16_t targetPosition =
-      findFirst(kTargetWord, std::string_view(text.data(), text.size()));
-  output.console().writeText(targetPosition != 0 ? kFoundVerdict : kNotFoundVerdict);
+      findFirst(TargetWord, std::string_view(text.data(), text.size()));
+  output.console().writeText(targetPosition != 0 ? FoundVerdict : NotFoundVerdict);
   output.console().endLine();
   return output.check(StatementSite::Verdict);
 }

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
 
@@ -190,54 +191,6 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
   EXPECT_GE(rowCuts, 3);
 }
 
-// A pipe already full when the program starts, so that its first write blocks.
-class FullPipe {
- public:
-  FullPipe() {
-    EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
-    const std::string block(4096, 'f');
-    while (::write(fds_[1], block.data(), block.size()) > 0) {
-    }
-    while (::write(fds_[1], "f", 1) > 0) {
-    }
-    ::ioctl(fds_[0], FIONREAD, &filler_);
-    for (const int fd : fds_) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    }
-  }
-  ~FullPipe() {
-    closeWriteEnd();
-    ::close(fds_[0]);
-  }
-  int writeEnd() const { return fds_[1]; }
-  std::size_t fillerSize() const { return static_cast<std::size_t>(filler_); }
-  void closeWriteEnd() {
-    if (fds_[1] >= 0) {
-      ::close(fds_[1]);
-      fds_[1] = -1;
-    }
-  }
-
-  // Everything up to the end of the pipe, or what came before ten quiet seconds.
-  std::string drain() {
-    std::string all;
-    char buffer[4096];
-    pollfd readable{fds_[0], POLLIN, 0};
-    while (::poll(&readable, 1, 10000) == 1) {
-      const ssize_t size = ::read(fds_[0], buffer, sizeof buffer);
-      if (size <= 0) {
-        break;
-      }
-      all.append(buffer, static_cast<std::size_t>(size));
-    }
-    return all;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-  int filler_ = 0;
-};
-
 struct BreakRun {
   ChildResult result;
   std::string afterFiller;
@@ -246,14 +199,14 @@ struct BreakRun {
 // Starts the program on a full pipe, sends SIGINT while its write is blocked,
 // then lets the pipe drain.
 BreakRun breakWhileBlocked(ChildSetup setup) {
-  FullPipe pipe;
+  testing::FullPipe pipe;
   setup.output = ChildSetup::Output::Descriptor;
   setup.outputFd = pipe.writeEnd();
   testing::Child child(setup);
   pipe.closeWriteEnd();
   EXPECT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10));
   ::kill(child.pid(), SIGINT);
-  const std::string drained = pipe.drain();
+  const std::string drained = pipe.read(std::string::npos, 10000);
   BreakRun run{child.finish(), ""};
   EXPECT_GE(drained.size(), pipe.fillerSize());
   run.afterFiller = drained.substr(std::min(drained.size(), pipe.fillerSize()));
@@ -285,13 +238,9 @@ TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
 }
 
 TEST(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::grantpt(terminal), 0);
-  ASSERT_EQ(::unlockpt(terminal), 0);
-  const int keyboard = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(keyboard, 0);
-  ASSERT_EQ(::write(terminal, "typed ahead\n", 12), 12);
+  const testing::Pseudoterminal terminal;
+  const int keyboard = terminal.keyboard();
+  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
   pollfd typed{keyboard, POLLIN, 0};
   ASSERT_EQ(::poll(&typed, 1, 5000), 1);
   int waiting = 0;
@@ -304,8 +253,6 @@ TEST(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
   EXPECT_EQ(run.result.exitCode(), 255);
   ::ioctl(keyboard, FIONREAD, &waiting);
   EXPECT_EQ(waiting, 0) << "the waiting keys were discarded";
-  ::close(keyboard);
-  ::close(terminal);
 }
 
 }  // namespace

@@ -10,14 +10,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pthread.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "console/output_error.h"
+#include "tests/support/descriptors.h"
 
 namespace symbols {
 namespace {
@@ -100,11 +99,8 @@ TEST(StdoutConsoleTest, ATextLongerThanTheBufferArrivesWhole) {
 TEST(ScreenCanClearTest, OnlyATerminalThatTakesControlSequences) {
   const char* previous = std::getenv("TERM");
   const std::string saved = previous != nullptr ? previous : "";
-  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  ASSERT_EQ(::grantpt(terminal), 0);
-  ASSERT_EQ(::unlockpt(terminal), 0);
-  const int screen = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const testing::Pseudoterminal terminal;
+  const int screen = terminal.keyboard();
   int pipeFds[2];
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
 
@@ -121,7 +117,7 @@ TEST(ScreenCanClearTest, OnlyATerminalThatTakesControlSequences) {
   if (previous != nullptr) {
     ::setenv("TERM", saved.c_str(), 1);
   }
-  for (const int fd : {screen, terminal, pipeFds[0], pipeFds[1]}) {
+  for (const int fd : pipeFds) {
     ::close(fd);
   }
 }
@@ -224,56 +220,6 @@ TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   EXPECT_TRUE(fallback.writes().empty());
 }
 
-// A pipe with no room left, whose contents a second thread reads later.
-class FullPipe {
- public:
-  FullPipe() {
-    EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
-    const std::string block(4096, 'f');
-    while (::write(fds_[1], block.data(), block.size()) > 0) {
-    }
-    while (::write(fds_[1], "f", 1) > 0) {
-    }
-    EXPECT_EQ(errno, EAGAIN);
-    for (const int fd : fds_) {
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    }
-  }
-  ~FullPipe() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int writeEnd() const { return fds_[1]; }
-  void setWriterNonBlocking() { ::fcntl(fds_[1], F_SETFL, O_NONBLOCK); }
-
-  // Everything read until `wanted` bytes came or nothing came for two seconds.
-  std::string readAll(std::size_t wanted) {
-    std::string all;
-    char buffer[4096];
-    while (all.size() < wanted) {
-      pollfd readable{fds_[0], POLLIN, 0};
-      if (::poll(&readable, 1, 2000) != 1) {
-        break;
-      }
-      const ssize_t size = ::read(fds_[0], buffer, sizeof buffer);
-      if (size <= 0) {
-        break;
-      }
-      all.append(buffer, static_cast<std::size_t>(size));
-    }
-    return all;
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
-std::size_t pipeFillerSize(int fd) {
-  int queued = 0;
-  ::ioctl(fd, FIONREAD, &queued);
-  return static_cast<std::size_t>(queued);
-}
-
 void onTestSignal(int /*signal*/) {}
 
 TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
@@ -284,11 +230,11 @@ TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
 
   for (const bool nonBlocking : {false, true}) {
     SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "interrupted write");
-    FullPipe pipe;
+    testing::FullPipe pipe;
     if (nonBlocking) {
       pipe.setWriterNonBlocking();
     }
-    const std::size_t filler = pipeFillerSize(pipe.writeEnd());
+    const std::size_t filler = pipe.fillerSize();
     std::string text;
     for (int i = 0; i < 100; ++i) {
       text += static_cast<char>('0' + i % 10);
@@ -299,7 +245,7 @@ TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       std::this_thread::sleep_for(100ms);
       ::pthread_kill(writer, SIGUSR1);
       std::this_thread::sleep_for(100ms);
-      received = pipe.readAll(filler + text.size());
+      received = pipe.read(filler + text.size(), 2000);
     });
     StdoutConsole console(pipe.writeEnd(), pipe.writeEnd(), false);
     console.writeText(text);

@@ -1,0 +1,75 @@
+#include "tests/support/descriptors.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace symbols::testing {
+
+FullPipe::FullPipe() {
+  EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
+  const std::string block(4096, 'f');
+  while (::write(fds_[1], block.data(), block.size()) > 0) {
+  }
+  while (::write(fds_[1], "f", 1) > 0) {  // the last page too
+  }
+  EXPECT_EQ(errno, EAGAIN);
+  int queued = 0;
+  ::ioctl(fds_[0], FIONREAD, &queued);
+  filler_ = static_cast<std::size_t>(queued);
+  for (const int fd : fds_) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+}
+
+FullPipe::~FullPipe() {
+  closeWriteEnd();
+  ::close(fds_[0]);
+}
+
+void FullPipe::setWriterNonBlocking() {
+  ::fcntl(fds_[1], F_SETFL, ::fcntl(fds_[1], F_GETFL) | O_NONBLOCK);
+}
+
+void FullPipe::closeWriteEnd() {
+  if (fds_[1] >= 0) {
+    ::close(fds_[1]);
+    fds_[1] = -1;
+  }
+}
+
+std::string FullPipe::read(std::size_t wanted, int quietMilliseconds) {
+  std::string all;
+  char buffer[4096];
+  pollfd readable{fds_[0], POLLIN, 0};
+  while (all.size() < wanted && ::poll(&readable, 1, quietMilliseconds) == 1) {
+    const ssize_t size = ::read(fds_[0], buffer, sizeof buffer);
+    if (size <= 0) {
+      break;
+    }
+    all.append(buffer, static_cast<std::size_t>(size));
+  }
+  return all;
+}
+
+Pseudoterminal::Pseudoterminal() {
+  controller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  EXPECT_GE(controller_, 0);
+  EXPECT_EQ(::grantpt(controller_), 0);
+  EXPECT_EQ(::unlockpt(controller_), 0);
+  terminal_ = ::open(::ptsname(controller_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  EXPECT_GE(terminal_, 0);
+}
+
+Pseudoterminal::~Pseudoterminal() {
+  ::close(terminal_);
+  ::close(controller_);
+}
+
+}  // namespace symbols::testing

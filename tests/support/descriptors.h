@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace symbols::testing {
+
+// A pipe already full, so that the next blocking write to it waits until the
+// test reads.
+class FullPipe {
+ public:
+  FullPipe();
+  FullPipe(const FullPipe&) = delete;
+  FullPipe& operator=(const FullPipe&) = delete;
+  ~FullPipe();
+
+  int writeEnd() const { return fds_[1]; }
+  std::size_t fillerSize() const { return filler_; }
+  void setWriterNonBlocking();
+  void closeWriteEnd();
+
+  // What comes until `wanted` bytes are in, the writers are gone, or nothing
+  // has come for `quietMilliseconds`; the filler counts.
+  std::string read(std::size_t wanted, int quietMilliseconds);
+
+ private:
+  int fds_[2] = {-1, -1};
+  std::size_t filler_ = 0;
+};
+
+// A pseudo-terminal: `keyboard()` is what a program gets as its terminal,
+// `typist()` the side that types into it.
+class Pseudoterminal {
+ public:
+  Pseudoterminal();
+  Pseudoterminal(const Pseudoterminal&) = delete;
+  Pseudoterminal& operator=(const Pseudoterminal&) = delete;
+  ~Pseudoterminal();
+
+  int keyboard() const { return terminal_; }
+  int typist() const { return controller_; }
+
+ private:
+  int controller_ = -1;
+  int terminal_ = -1;
+};
+
+}  // namespace symbols::testing
