@@ -46,8 +46,8 @@ TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
 
   const std::string row = testing::rowOf(runCase.groups);
   EXPECT_EQ(console.text(), testing::expectedRunText(row));
-  EXPECT_EQ(console.text().ends_with(runCase.found ? testing::kFoundLine : testing::kNotFoundLine),
-            true);
+  EXPECT_TRUE(
+      console.text().ends_with(runCase.found ? testing::kFoundLine : testing::kNotFoundLine));
   EXPECT_EQ(console.statements().size(), 8U + 2U * row.size() + 1U);
   EXPECT_EQ(std::count(console.statements().begin(), console.statements().end(), "\r\n"), 5);
   EXPECT_EQ(console.unfinished(), "") << "all text belongs to a checked statement";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@ using namespace std::chrono_literals;
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
+constexpr std::string_view kClearing = "\x1b[H\x1b[2J";
 
 class TmuxPane {
  public:
@@ -74,8 +76,30 @@ std::string withoutAddedReturns(std::string bytes) {
   return bytes;
 }
 
+// The run's own text: what follows the screen clearing.
+std::string_view runTextOf(std::string_view bytes) {
+  return bytes.starts_with(kClearing) ? bytes.substr(kClearing.size()) : bytes;
+}
+
+// Writes 30 lines of other text, waits for the go file, runs the program and
+// leaves its exit status in the status file.
+std::string paneScript(const testing::TemporaryDirectory& directory) {
+  const std::string status = directory.file("status");
+  std::string script;
+  script += "i=1; while [ $i -le 30 ]; do echo \"earlier text $i\"; i=$((i+1)); done\n";
+  script += "while [ ! -e " + directory.file("go") + " ]; do sleep 0.02; done\n";
+  script += SYMBOLS_PROGRAM "\n";
+  script += "echo $? > " + status + ".tmp\n";
+  script += "mv " + status + ".tmp " + status + "\n";
+  script += "exec sleep 600\n";
+  return script;
+}
+
 struct TerminalRun {
   std::string bytes;  // what the program wrote, from the screen clearing on
+  // What the bytes draw on a terminal that holds the cursor in the last
+  // column until the next character comes, as tmux does.
+  testing::Screen expected;
   std::vector<std::string> screen;
   std::string cursor;
   std::string status;
@@ -83,19 +107,7 @@ struct TerminalRun {
 
 TerminalRun runInPane() {
   testing::TemporaryDirectory directory;
-  testing::writeFile(directory.file("run.sh"),
-                     "i=1; while [ $i -le 30 ]; do echo \"earlier text $i\"; i=$((i+1)); done\n"
-                     "while [ ! -e " +
-                         directory.file("go") +
-                         " ]; do sleep 0.02; done\n" SYMBOLS_PROGRAM
-                         "\n"
-                         "echo $? > " +
-                         directory.file("status.tmp") +
-                         "\n"
-                         "mv " +
-                         directory.file("status.tmp") + " " + directory.file("status") +
-                         "\n"
-                         "exec sleep 600\n");
+  testing::writeFile(directory.file("run.sh"), paneScript(directory));
   TmuxPane pane(directory);
   pane.run("new-session -d -s run -x " + std::to_string(kColumns) + " -y " + std::to_string(kRows) +
            " 'sh " + directory.file("run.sh") + "'");
@@ -109,21 +121,19 @@ TerminalRun runInPane() {
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   for (;;) {
     const std::string bytes = withoutAddedReturns(testing::readFile(directory.file("pane.bytes")));
-    const std::size_t clearing = bytes.rfind("\x1b[H\x1b[2J");
+    const std::size_t clearing = bytes.rfind(kClearing);
     run.bytes = clearing == std::string::npos ? "" : bytes.substr(clearing);
-    if (testing::checkRunText(std::string_view(run.bytes).substr(run.bytes.empty() ? 0 : 7))
-            .complete ||
+    if ((!run.bytes.empty() && testing::checkRunText(runTextOf(run.bytes)).complete) ||
         std::chrono::steady_clock::now() > deadline) {
       break;
     }
     std::this_thread::sleep_for(20ms);
   }
-  const testing::Screen expected =
-      testing::renderScreen(run.bytes, kColumns, kRows, testing::WrapMode::Deferred);
+  run.expected = testing::renderScreen(run.bytes, kColumns, kRows, testing::WrapMode::Deferred);
   const auto drawn = std::chrono::steady_clock::now() + 5s;
   do {
     run.screen = pane.screen();
-  } while (run.screen != expected.rows && std::chrono::steady_clock::now() < drawn);
+  } while (run.screen != run.expected.rows && std::chrono::steady_clock::now() < drawn);
   run.cursor = pane.run("display-message -p -t run '#{cursor_y} #{cursor_x}'");
   return run;
 }
@@ -135,18 +145,14 @@ TEST(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     const TerminalRun run = runInPane();
     ASSERT_EQ(run.status, "0\n");
-    ASSERT_TRUE(run.bytes.starts_with("\x1b[H\x1b[2J")) << "the screen is cleared first";
-    const std::string_view runText = std::string_view(run.bytes).substr(7);
-    const testing::RunTextCheck check = testing::checkRunText(runText);
+    ASSERT_TRUE(run.bytes.starts_with(kClearing)) << "the screen is cleared first";
+    const testing::RunTextCheck check = testing::checkRunText(runTextOf(run.bytes));
     ASSERT_EQ(check.problem, "");
     ASSERT_TRUE(check.complete);
 
-    // tmux holds the cursor in the last column until the next character
-    // comes, so a line end after a full row adds no empty row.
-    const testing::Screen expected =
-        testing::renderScreen(run.bytes, kColumns, kRows, testing::WrapMode::Deferred);
-    EXPECT_EQ(run.screen, expected.rows);
-    EXPECT_EQ(run.cursor, std::to_string(expected.cursorRow) + " 0\n");
+    // A line end after a full row adds no empty row on such a terminal.
+    EXPECT_EQ(run.screen, run.expected.rows);
+    EXPECT_EQ(run.cursor, std::to_string(run.expected.cursorRow) + " 0\n");
 
     const testing::Screen unscrolled =
         testing::renderScreen(run.bytes, kColumns, 100, testing::WrapMode::Deferred);
