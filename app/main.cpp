@@ -1,15 +1,16 @@
-#include <unistd.h>
-
 #include "app/run_exercise.h"
-#include "console/break_handler.h"
+#include "app/run_storage.h"
 #include "console/clock_random_source.h"
+#include "console/signals.h"
+#include "console/standard_output.h"
 #include "console/stdout_console.h"
 
-// The program takes no arguments and reads no environment of its own.
+// The program takes no arguments and reads no input; of the environment only
+// TERM, to know whether the terminal's screen can be cleared.
 int main() {
-  symbols::installBreakHandler();
-  symbols::StdoutConsole console(STDOUT_FILENO, STDERR_FILENO,
-                                 symbols::screenCanClear(STDOUT_FILENO));
+  static symbols::RunStorage storage;
+  symbols::StdoutConsole console(symbols::standardOutputSetup(), storage.bytes, storage.statements);
+  symbols::prepareSignals(console.heldText());
   symbols::ClockRandomSource random;
   return symbols::runExercise(console, random);
 }

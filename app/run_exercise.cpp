@@ -1,5 +1,6 @@
 #include "app/run_exercise.h"
 
+#include <optional>
 #include <string_view>
 
 #include "app/failure_report.h"
@@ -13,11 +14,8 @@ namespace symbols {
 
 namespace {
 
-constexpr std::string_view StarRule =
-    "********************************************************************************";
-constexpr std::string_view RowHeading =
-    "******************************* Riadok simvoliv ********************************";
 static_assert(StarRule.size() == 80 && RowHeading.size() == 80);
+static_assert(kLongestRunBytes == 1541 && kMostRunStatements == 499);
 
 constexpr int kCompleteRunStatus = 0;
 
@@ -55,14 +53,16 @@ int runExercise(Console& console, RandomSource& random) {
   console.clearScreen();
   random.seedFromClock();
   state.nextPosition = 1;
-  if (writeScreen(state, random, output)) {
+  // A failed check has ended the run early; either way, what the console still
+  // holds goes to the system before any report, so the report follows straight
+  // on what the system accepted.
+  (void)writeScreen(state, random, output);
+  const std::optional<RunStop> stop = output.finish();
+  if (!stop) {
     return kCompleteRunStatus;
   }
-  // Each statement was handed to the system as it ended, so nothing is still
-  // held back: the report follows straight on what the system accepted.
-  const RunStop& stop = *output.stop();
-  console.reportFailure(FailureReport(stop).text());
-  return failureExitStatus(stop);
+  console.reportFailure(FailureReport(*stop).text());
+  return failureExitStatus(*stop);
 }
 
 }  // namespace symbols

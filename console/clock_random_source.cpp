@@ -1,14 +1,22 @@
 #include "console/clock_random_source.h"
 
-#include <ctime>
-
 namespace symbols {
 
-void ClockRandomSource::seedFromClock() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  seed(static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
-       static_cast<std::uint64_t>(now.tv_nsec));
+namespace {
+
+// A bijective 64-bit finaliser: neighbouring inputs give unrelated outputs.
+std::uint64_t mix(std::uint64_t value) {
+  value = (value ^ (value >> 30)) * 0xBF58476D1CE4E5B9U;
+  value = (value ^ (value >> 27)) * 0x94D049BB133111EBU;
+  return value ^ (value >> 31);
+}
+
+}  // namespace
+
+std::uint64_t mixSeed(std::uint64_t timeOfDay, std::uint64_t processId) {
+  // Equal times with different ids, and equal ids with different times, give
+  // different seeds, as `mix` is one-to-one.
+  return mix(mix(timeOfDay) ^ processId);
 }
 
 void ClockRandomSource::seed(std::uint64_t value) {

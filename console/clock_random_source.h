@@ -9,8 +9,9 @@ namespace symbols {
 
 class ClockRandomSource final : public RandomSource {
  public:
-  // Seeds from the clock's nanoseconds, so that runs started one right after
-  // the other still differ.
+  // Seeds from the time of day in nanoseconds (microseconds at the least),
+  // mixed with the process id, so that runs started one right after the other
+  // differ, and so do runs started in the same nanosecond.
   void seedFromClock() override;
   void seed(std::uint64_t value);
   std::int16_t random(std::int16_t n) override;
@@ -18,5 +19,10 @@ class ClockRandomSource final : public RandomSource {
  private:
   std::mt19937_64 engine_;
 };
+
+// The seed for a time of day and a process id. Each goes through a mixing
+// function whose every output bit depends on every input bit, so that no
+// difference in one can be undone by a difference in the other.
+std::uint64_t mixSeed(std::uint64_t timeOfDay, std::uint64_t processId);
 
 }  // namespace symbols

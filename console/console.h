@@ -1,12 +1,25 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace symbols {
 
+// Every line the console writes ends in carriage return and line feed.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+// Where a run's output stopped: the first output statement that the system did
+// not take whole, and the error its write raised.
+struct OutputFault {
+  int errorCode = 0;  // 0 while every statement has been taken
+  std::uint16_t place = 0;
+  std::uint16_t statementNumber = 0;  // counted from 1 over the console's life
+};
+
 // The text console a run writes to. Text goes out in output statements: the
-// writes of one statement are collected and handed to the system together when
-// finishStatement() ends it, so each statement reaches the screen whole and at once.
+// writes of one statement are collected, and the statement is handed to the
+// system whole, either when it ends or, where nobody watches the text arrive,
+// together with the rest of the run when the run ends.
 class Console {
  public:
   virtual ~Console() = default;
@@ -21,10 +34,15 @@ class Console {
   // Carriage return, then line feed.
   virtual void endLine() = 0;
 
-  // Ends the current output statement: hands its text to the system and returns
+  // Ends the current output statement; `place` names it in a fault. Returns
   // the console's pending error code, 0 while there is none. Once an error is
   // pending it stays, and later text is dropped.
-  [[nodiscard]] virtual int finishStatement() = 0;
+  [[nodiscard]] virtual int finishStatement(std::uint16_t place) = 0;
+  // Hands every ended statement still held to the system; returns the pending
+  // error code.
+  [[nodiscard]] virtual int finishRun() = 0;
+  // The statement that holds the first byte the system refused.
+  virtual OutputFault fault() const = 0;
 
   // Writes a failure report line straight to the standard output, outside the
   // statement buffer; where the standard output refuses it, to the standard error.

@@ -1,28 +1,28 @@
 #include "console/stdout_console.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
+#include <limits>
 
 #include "console/output_error.h"
 #include "console/write_all.h"
 
 namespace symbols {
 
-namespace {
-constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
-constexpr std::string_view kLineEnd = "\r\n";
-}  // namespace
-
-StdoutConsole::StdoutConsole(int outputFd, int reportFallbackFd, bool screenCanClear)
-    : outputFd_(outputFd), reportFallbackFd_(reportFallbackFd), screenCanClear_(screenCanClear) {}
+StdoutConsole::StdoutConsole(const Setup& setup, std::span<char> bytes,
+                             std::span<StatementEnd> statements)
+    : setup_(setup), bytes_(bytes), statements_(statements) {
+  assert(!bytes.empty() && !statements.empty());
+  assert(bytes.size() <= std::numeric_limits<std::uint16_t>::max());
+  held_.output = setup.output;
+  held_.bytes = bytes.data();
+}
 
 void StdoutConsole::clearScreen() {
-  // Held back and handed over with the first statement: one write fewer per run.
-  if (screenCanClear_) {
+  // Held and handed over with the first statement: no write of its own.
+  if (setup_.screenCanClear) {
     append(kHomeAndErase);
   }
 }
@@ -45,47 +45,80 @@ void StdoutConsole::endLine() {
   append(kLineEnd);
 }
 
-int StdoutConsole::finishStatement() {
-  handOver();
-  return pendingError_;
+int StdoutConsole::finishStatement(std::uint16_t place) {
+  if (fault_.errorCode == 0 && heldStatements_ == statements_.size()) {
+    handOver();  // no room to mark another end: what is held goes first
+  }
+  if (fault_.errorCode == 0) {
+    statements_[heldStatements_++] = StatementEnd{static_cast<std::uint16_t>(heldBytes_), place};
+    held_.endedBytes.store(heldBytes_, std::memory_order_release);
+    if (setup_.handOver == HandOver::EachStatement) {
+      handOver();
+    }
+  } else if (openStatementRefused_) {
+    fault_.place = place;
+    openStatementRefused_ = false;
+  }
+  return fault_.errorCode;
+}
+
+int StdoutConsole::finishRun() {
+  if (fault_.errorCode == 0) {
+    handOver();
+  }
+  return fault_.errorCode;
 }
 
 void StdoutConsole::reportFailure(std::string_view line) {
-  if (writeAll(outputFd_, line) != 0) {
-    (void)writeAll(reportFallbackFd_, line);  // nowhere left to tell of a failure here
+  if (writeAll(setup_.output, line).error != 0) {
+    (void)writeAll(setup_.reportFallback, line);  // nowhere left to tell of a failure here
   }
 }
 
-void StdoutConsole::append(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (buffered_ == buffer_.size()) {
-      handOver();  // a text longer than the buffer goes out in pieces
+void StdoutConsole::append(std::string_view text) {
+  // After a failure nothing more is offered: what the system accepted is the
+  // run's output, and the bytes it refused are not sent again.
+  while (!text.empty() && fault_.errorCode == 0) {
+    if (heldBytes_ == bytes_.size()) {
+      handOver();  // more than the storage holds goes out in pieces
+      continue;
     }
-    const std::size_t taken = std::min(bytes.size(), buffer_.size() - buffered_);
-    std::memcpy(buffer_.data() + buffered_, bytes.data(), taken);
-    buffered_ += taken;
-    bytes.remove_prefix(taken);
+    const std::size_t taken = std::min(text.size(), bytes_.size() - heldBytes_);
+    std::memcpy(bytes_.data() + heldBytes_, text.data(), taken);
+    heldBytes_ += taken;
+    text.remove_prefix(taken);
   }
 }
 
 void StdoutConsole::handOver() {
-  // After a failure nothing more is offered: what the system accepted is the
-  // run's output, and the bytes it refused are not sent again.
-  if (pendingError_ == 0 && buffered_ > 0) {
-    if (const int error = writeAll(outputFd_, std::string_view(buffer_.data(), buffered_));
-        error != 0) {
-      pendingError_ = outputErrorCode(error);
+  if (heldBytes_ > 0 && fault_.errorCode == 0) {
+    held_.handingOver.store(true);
+    const WriteOutcome outcome =
+        writeAll(setup_.output, std::string_view(bytes_.data(), heldBytes_));
+    if (outcome.error != 0) {
+      noteRefusal(outcome.accepted, outputErrorCode(outcome.error));
     }
   }
-  buffered_ = 0;
+  statementsGone_ += heldStatements_;
+  heldStatements_ = 0;
+  heldBytes_ = 0;
+  held_.endedBytes.store(0, std::memory_order_release);
+  held_.handingOver.store(false);
 }
 
-bool screenCanClear(int fd) {
-  if (::isatty(fd) == 0) {
-    return false;
+void StdoutConsole::noteRefusal(std::size_t accepted, int errorCode) {
+  fault_.errorCode = errorCode;
+  // The statement that failed is the one holding the first byte refused.
+  for (std::size_t index = 0; index < heldStatements_; ++index) {
+    if (statements_[index].end > accepted) {
+      fault_.place = statements_[index].place;
+      fault_.statementNumber = static_cast<std::uint16_t>(statementsGone_ + index + 1);
+      return;
+    }
   }
-  const char* terminal = std::getenv("TERM");
-  return terminal != nullptr && *terminal != '\0' && std::string_view(terminal) != "dumb";
+  // It lies in the statement still open; its place comes when it ends.
+  fault_.statementNumber = static_cast<std::uint16_t>(statementsGone_ + heldStatements_ + 1);
+  openStatementRefused_ = true;
 }
 
 }  // namespace symbols

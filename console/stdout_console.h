@@ -1,45 +1,76 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/held_text.h"
+#include "console/output_handle.h"
 
 namespace symbols {
 
-// The console over a file descriptor, normally the standard output. Each output
-// statement is collected in a fixed buffer and handed over in one write when it
-// ends, so a terminal shows the listing grow statement by statement.
+// When the console hands its text to the system.
+enum class HandOver {
+  EachStatement,  // as each statement ends: a terminal shows the listing grow code by code
+  WholeRun,       // once, when the run ends: into a pipe or a file nobody watches it grow
+};
+
+// Where one held statement ends in the console's storage, and its place.
+struct StatementEnd {
+  std::uint16_t end = 0;
+  std::uint16_t place = 0;
+};
+
+// The bytes that home the cursor and blank a terminal's screen.
+inline constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
+
+// The console over the standard output, or any output handle. It holds the
+// text of its statements in fixed storage until it hands them over, each in
+// one write as it ends or all of them in one write when the run ends. When the
+// system refuses a byte, the statement that holds it is the one that failed:
+// the same statement, whichever the hand-over.
 class StdoutConsole final : public Console {
  public:
-  // `reportFallbackFd` takes a failure report that `outputFd` refuses.
-  // `screenCanClear` says whether `outputFd` is a terminal that takes control sequences.
-  StdoutConsole(int outputFd, int reportFallbackFd, bool screenCanClear);
+  struct Setup {
+    OutputHandle output{};
+    OutputHandle reportFallback{};  // takes a failure report that `output` refuses
+    HandOver handOver = HandOver::EachStatement;
+    bool screenCanClear = false;  // `output` is a screen that takes kHomeAndErase
+  };
+
+  // `bytes` and `statements` are the storage; text beyond it is handed over
+  // in pieces, so a whole run should fit.
+  StdoutConsole(const Setup& setup, std::span<char> bytes, std::span<StatementEnd> statements);
 
   void clearScreen() override;
   void writeText(std::string_view text) override;
   void writeInteger(int value) override;
   void writeChar(char character) override;
   void endLine() override;
-  [[nodiscard]] int finishStatement() override;
+  [[nodiscard]] int finishStatement(std::uint16_t place) override;
+  [[nodiscard]] int finishRun() override;
+  OutputFault fault() const override { return fault_; }
   void reportFailure(std::string_view line) override;
+
+  // What the break handler needs to hand over the statements still held.
+  const HeldText& heldText() const { return held_; }
 
  private:
   void append(std::string_view bytes);
   void handOver();
+  void noteRefusal(std::size_t accepted, int errorCode);
 
-  int outputFd_;
-  int reportFallbackFd_;
-  bool screenCanClear_;
-  int pendingError_ = 0;
-  // The longest statement of a run is a fixed 80-character line and its line end.
-  std::array<char, 128> buffer_{};
-  std::size_t buffered_ = 0;
+  Setup setup_;
+  std::span<char> bytes_;
+  std::span<StatementEnd> statements_;
+  HeldText held_;
+  std::size_t heldBytes_ = 0;          // ended statements and the open one
+  std::size_t heldStatements_ = 0;     // ended statements held
+  std::size_t statementsGone_ = 0;     // ended statements handed over before those held
+  bool openStatementRefused_ = false;  // the fault lies in the statement not ended yet
+  OutputFault fault_;
 };
-
-// True when `fd` is a terminal that understands control sequences: the screen
-// of a pipe, a file or a dumb terminal cannot be cleared.
-bool screenCanClear(int fd);
 
 }  // namespace symbols

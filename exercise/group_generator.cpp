@@ -15,6 +15,11 @@ constexpr std::int16_t kDigitChoices = 9;    // 0 to 8
 constexpr std::int16_t kSignChoices = 3;     // '*', '+' and ',', the comma drawn again
 constexpr std::int16_t kComma = ',';
 
+static_assert(kFewestRounds + kRoundCountChoices - 1 == kMostRounds);
+static_assert(kSmallestExtent + kExtentChoices - 1 + 1 == kLargestGroup);
+// The lowest code is the asterisk and the highest the letter Y: two digits each.
+static_assert('*' >= 10 && 'A' + kLetterChoices - 1 <= 99 && '0' + kDigitChoices - 1 <= 99);
+
 std::int16_t drawFrom(RandomSource& random, std::int16_t choices, char first) {
   return static_cast<std::int16_t>(random.random(choices) + first);
 }

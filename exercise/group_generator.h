@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "console/random_source.h"
 #include "exercise/run_output.h"
 #include "exercise/run_state.h"
 
 namespace symbols {
+
+// A run draws at most 49 rounds of at most 5 symbols: at most 245 positions.
+inline constexpr std::int16_t kMostRounds = 49;
+inline constexpr std::int16_t kLargestGroup = 5;
+inline constexpr std::int16_t kMostPositions = kMostRounds * kLargestGroup;
+// Every listed code is two digits, followed by a space.
+inline constexpr std::size_t kListedCodeBytes = 3;
 
 // Draws 10 to 49 rounds, one group of 3 to 5 symbols each, stores their codes
 // in the code table from position 1 on and lists each code the moment it is

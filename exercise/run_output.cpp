@@ -3,15 +3,15 @@
 namespace symbols {
 
 bool RunOutput::check(StatementSite site) {
-  ++statementCount_;
-  const int error = console_.finishStatement();
-  if (error == 0) {
-    return true;
+  return console_.finishStatement(static_cast<std::uint16_t>(site)) == 0;
+}
+
+std::optional<RunStop> RunOutput::finish() {
+  if (console_.finishRun() == 0) {
+    return std::nullopt;
   }
-  if (!stop_) {
-    stop_ = RunStop{error, site, statementCount_};
-  }
-  return false;
+  const OutputFault fault = console_.fault();
+  return RunStop{fault.errorCode, static_cast<StatementSite>(fault.place), fault.statementNumber};
 }
 
 }  // namespace symbols

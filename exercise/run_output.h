@@ -43,12 +43,12 @@ class RunOutput {
   // the console reports an error: the run must then stop at once.
   [[nodiscard]] bool check(StatementSite site);
 
-  const std::optional<RunStop>& stop() const { return stop_; }
+  // Hands over what the console still holds. The stop, when a statement was
+  // not taken whole: the first such one, wherever the console found out.
+  std::optional<RunStop> finish();
 
  private:
   Console& console_;
-  std::uint16_t statementCount_ = 0;
-  std::optional<RunStop> stop_;
 };
 
 }  // namespace symbols

@@ -4,13 +4,6 @@
 
 namespace symbols {
 
-namespace {
-constexpr std::string_view TargetWord = "ONE";
-constexpr std::string_view FoundVerdict = "Slovo \"ONE\" znaideno!!!";
-constexpr std::string_view NotFoundVerdict =
-    "***************  Slovo \"ONE\" neznaideno!!! ***************";
-}  // namespace
-
 SearchText makeSearchText(const SymbolRow& row) {
   SearchText text{};
   for (std::int16_t position = 1; position <= SymbolRow::kCapacity; ++position) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -8,6 +10,13 @@
 #include "exercise/run_state.h"
 
 namespace symbols {
+
+inline constexpr std::string_view TargetWord = "ONE";
+inline constexpr std::string_view FoundVerdict = "Slovo \"ONE\" znaideno!!!";
+inline constexpr std::string_view NotFoundVerdict =
+    "***************  Slovo \"ONE\" neznaideno!!! ***************";
+inline constexpr std::size_t kLongestVerdictBytes =
+    std::max(FoundVerdict.size(), NotFoundVerdict.size());
 
 // The whole symbol row, positions 1 to 255, the code-0 characters above
 // lastPosition included: a code 0 is an ordinary character here, not an end.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/run_exercise.h"
+#include "app/run_storage.h"
 #include "console/clock_random_source.h"
 #include "console/stdout_console.h"
 
@@ -89,7 +90,9 @@ TEST(AllocationTest, AWholeRunAllocatesNothing) {
   static int status = -1;
   const long during = allocationsDuring([] {
     const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    StdoutConsole console(devNull, devNull, screenCanClear(devNull));
+    static RunStorage storage;
+    StdoutConsole console({devNull, devNull, HandOver::WholeRun, false}, storage.bytes,
+                          storage.statements);
     ClockRandomSource random;
     status = runExercise(console, random);
     ::close(devNull);
@@ -102,7 +105,9 @@ TEST(AllocationTest, AFailedRunAllocatesNothingEither) {
   static int status = -1;
   const long during = allocationsDuring([] {
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    StdoutConsole console(full, full, false);
+    static RunStorage storage;
+    StdoutConsole console({full, full, HandOver::EachStatement, false}, storage.bytes,
+                          storage.statements);
     ClockRandomSource random;
     status = runExercise(console, random);
     ::close(full);

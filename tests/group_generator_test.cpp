@@ -147,10 +147,11 @@ TEST_F(GeneratorTest, AFailedCheckStopsAtThatCodeWithNoFurtherDraw) {
   EXPECT_FALSE(console.wroteAfterFailure());
   EXPECT_EQ(state.lastPosition, 5);
   EXPECT_EQ(random.used(), 1U + 5U + 4U) << "round count, round 1, round 2 up to its 2nd code";
-  ASSERT_TRUE(output.stop().has_value());
-  EXPECT_EQ(output.stop()->site, StatementSite::ListedCode);
-  EXPECT_EQ(output.stop()->statementNumber, 5);
-  EXPECT_EQ(output.stop()->errorCode, 110);
+  const std::optional<RunStop> stop = output.finish();
+  ASSERT_TRUE(stop.has_value());
+  EXPECT_EQ(stop->site, StatementSite::ListedCode);
+  EXPECT_EQ(stop->statementNumber, 5);
+  EXPECT_EQ(stop->errorCode, 110);
 }
 
 }  // namespace

@@ -213,16 +213,19 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
   return run;
 }
 
-TEST(BreakTest, CtrlBreakWhileAWriteIsBlockedWritesCaretCAndExits255) {
+TEST(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
   const BreakRun run = breakWhileBlocked({});
-  // The blocked write may still go through once the pipe drains, before the
-  // signal is taken: then that statement comes first.
+  // Off a terminal the run is one write of at most a pipe's atomic size: the
+  // pipe takes all of it or nothing, and which depends on whether the pipe
+  // drains before the signal is taken.
   ASSERT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
   const std::string_view beforeBreak =
       std::string_view(run.afterFiller).substr(0, run.afterFiller.size() - 4);
-  const testing::RunTextCheck check = testing::checkRunText(beforeBreak);
-  EXPECT_EQ(check.problem, "");
-  EXPECT_FALSE(check.complete);
+  if (!beforeBreak.empty()) {
+    const testing::RunTextCheck check = testing::checkRunText(beforeBreak);
+    EXPECT_EQ(check.problem, "");
+    EXPECT_TRUE(check.complete);
+  }
   EXPECT_EQ(run.result.exitCode(), 255);
   EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
 }

@@ -1,5 +1,7 @@
 #include "console/stdout_console.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -15,7 +17,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/run_storage.h"
 #include "console/output_error.h"
+#include "console/standard_output.h"
 #include "tests/support/descriptors.h"
 
 namespace symbols {
@@ -50,53 +54,139 @@ class WriteRecorder {
   int fds_[2] = {-1, -1};
 };
 
-TEST(StdoutConsoleTest, HandsOverEachStatementInOneWrite) {
+// A console over `output` with the program's own storage.
+class ConsoleOver {
+ public:
+  ConsoleOver(int output, HandOver handOver, bool screenCanClear = false, int fallback = -1)
+      : console({output, fallback < 0 ? output : fallback, handOver, screenCanClear},
+                storage_.bytes, storage_.statements) {}
+
+ private:
+  RunStorage storage_;
+
+ public:
+  StdoutConsole console;
+};
+
+TEST(StdoutConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
   WriteRecorder recorder;
-  StdoutConsole console(recorder.writeEnd(), recorder.writeEnd(), false);
+  ConsoleOver over(recorder.writeEnd(), HandOver::EachStatement);
+  StdoutConsole& console = over.console;
+  const std::string line = std::string(80, '*') + "\r\n";
 
   console.clearScreen();
   console.writeInteger(66);
   console.writeChar(' ');
-  EXPECT_EQ(console.finishStatement(), 0);
-  console.writeText("Slovo");
+  EXPECT_EQ(console.finishStatement(3), 0);
+  EXPECT_EQ(recorder.writes(), std::vector<std::string>{"66 "}) << "handed over at its end";
+  console.writeText(std::string(80, '*'));
   console.endLine();
-  EXPECT_EQ(console.finishStatement(), 0);
+  EXPECT_EQ(console.finishStatement(2), 0);
   console.writeInteger(-32768);
   console.writeInteger(0);
   console.writeInteger(7);
-  EXPECT_EQ(console.finishStatement(), 0);
-  EXPECT_EQ(console.finishStatement(), 0) << "an empty statement writes nothing";
+  EXPECT_EQ(console.finishStatement(1), 0);
+  EXPECT_EQ(console.finishStatement(1), 0) << "an empty statement writes nothing";
+  EXPECT_EQ(console.finishRun(), 0);
 
-  EXPECT_EQ(recorder.writes(), (std::vector<std::string>{"66 ", "Slovo\r\n", "-3276807"}))
+  EXPECT_EQ(recorder.writes(), (std::vector<std::string>{line, "-3276807"}))
       << "no screen to clear: nothing of it is written";
+}
+
+TEST(StdoutConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
+  WriteRecorder recorder;
+  ConsoleOver over(recorder.writeEnd(), HandOver::WholeRun);
+  StdoutConsole& console = over.console;
+  std::string all;
+  for (int statement = 0; statement < 499; ++statement) {
+    console.writeText("ab");
+    all += "ab";
+    EXPECT_EQ(console.finishStatement(7), 0);
+  }
+  EXPECT_TRUE(recorder.writes().empty()) << "nothing goes out before the run ends";
+  EXPECT_EQ(console.finishRun(), 0);
+  EXPECT_EQ(recorder.writes(), std::vector<std::string>{all});
 }
 
 TEST(StdoutConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
   WriteRecorder recorder;
-  StdoutConsole console(recorder.writeEnd(), recorder.writeEnd(), true);
+  ConsoleOver over(recorder.writeEnd(), HandOver::EachStatement, true);
+  StdoutConsole& console = over.console;
   console.clearScreen();
   console.endLine();
-  EXPECT_EQ(console.finishStatement(), 0);
+  EXPECT_EQ(console.finishStatement(1), 0);
   EXPECT_EQ(recorder.writes(), std::vector<std::string>{"\x1b[H\x1b[2J\r\n"});
 }
 
-TEST(StdoutConsoleTest, ATextLongerThanTheBufferArrivesWhole) {
+// A console with storage for 8 bytes and 2 statement ends.
+class SmallStorageTest : public ::testing::TestWithParam<HandOver> {
+ protected:
+  std::array<char, 8> bytes_{};
+  std::array<StatementEnd, 2> ends_{};
+};
+
+TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   WriteRecorder recorder;
-  StdoutConsole console(recorder.writeEnd(), recorder.writeEnd(), false);
-  std::string text;
-  for (int i = 0; i < 700; ++i) {
-    text += static_cast<char>('A' + i % 26);
+  StdoutConsole console({recorder.writeEnd(), recorder.writeEnd(), GetParam(), false}, bytes_,
+                        ends_);
+  std::string expected;
+  for (int statement = 0; statement < 7; ++statement) {
+    const std::string text(static_cast<std::size_t>(statement * 3),
+                           static_cast<char>('a' + statement));
+    console.writeText(text);
+    expected += text;
+    EXPECT_EQ(console.finishStatement(1), 0);
   }
-  console.writeText(text);
-  EXPECT_EQ(console.finishStatement(), 0);
+  EXPECT_EQ(console.finishRun(), 0);
   std::string received;
   for (const std::string& write : recorder.writes()) {
+    EXPECT_LE(write.size(), 8U);
     received += write;
   }
-  EXPECT_EQ(received, text);
+  EXPECT_EQ(received, expected);
 }
 
-TEST(ScreenCanClearTest, OnlyATerminalThatTakesControlSequences) {
+TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefusedByte) {
+  // /dev/full refuses the first byte: it lies in the third statement, which
+  // holds all 12 bytes of the text and so goes out before it ends.
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int fallback = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  StdoutConsole console({full, fallback, GetParam(), false}, bytes_, ends_);
+  EXPECT_EQ(console.finishStatement(1), 0) << "empty";
+  EXPECT_EQ(console.finishStatement(2), 0) << "empty";
+  console.writeText("0123456789ab");
+  EXPECT_EQ(console.finishStatement(9), 110);
+  console.writeText("later");
+  EXPECT_EQ(console.finishStatement(4), 110);
+  EXPECT_EQ(console.finishRun(), 110);
+  EXPECT_EQ(console.fault().errorCode, 110);
+  EXPECT_EQ(console.fault().place, 9);
+  EXPECT_EQ(console.fault().statementNumber, 3);
+  ::close(full);
+  ::close(fallback);
+}
+
+INSTANTIATE_TEST_SUITE_P(HandOvers, SmallStorageTest,
+                         ::testing::Values(HandOver::EachStatement, HandOver::WholeRun),
+                         [](const auto& info) {
+                           return info.param == HandOver::WholeRun ? "WholeRun" : "EachStatement";
+                         });
+
+TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRun) {
+  const testing::Pseudoterminal terminal;
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  const int file = ::open("/tmp", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(handOverFor(terminal.keyboard()), HandOver::EachStatement);
+  EXPECT_EQ(handOverFor(pipeFds[1]), HandOver::WholeRun);
+  EXPECT_EQ(handOverFor(file), HandOver::WholeRun);
+  for (const int fd : {pipeFds[0], pipeFds[1], file}) {
+    ::close(fd);
+  }
+}
+
+TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesCanBeCleared) {
   const char* previous = std::getenv("TERM");
   const std::string saved = previous != nullptr ? previous : "";
   const testing::Pseudoterminal terminal;
@@ -184,24 +274,32 @@ class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
 };
 
 TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
-  const int fd = GetParam().open();
-  int reportPipe[2];
-  ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
-  StdoutConsole console(fd, reportPipe[1], false);
+  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
+    SCOPED_TRACE(handOver == HandOver::WholeRun ? "whole run" : "each statement");
+    const int fd = GetParam().open();
+    int reportPipe[2];
+    ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    ConsoleOver over(fd, handOver, false, reportPipe[1]);
+    StdoutConsole& console = over.console;
 
-  console.writeText("first");
-  EXPECT_EQ(console.finishStatement(), GetParam().code);
-  console.writeText("second");
-  EXPECT_EQ(console.finishStatement(), GetParam().code) << "the error stays pending";
+    console.writeText("first");
+    (void)console.finishStatement(1);
+    console.writeText("second");
+    (void)console.finishStatement(2);
+    EXPECT_EQ(console.finishRun(), GetParam().code);
+    EXPECT_EQ(console.finishStatement(3), GetParam().code) << "the error stays pending";
+    EXPECT_EQ(console.fault().place, 1) << "the first byte refused is the first statement's";
+    EXPECT_EQ(console.fault().statementNumber, 1);
 
-  console.reportFailure("report\r\n");
-  char report[64] = {};
-  EXPECT_EQ(::read(reportPipe[0], report, sizeof report), 8)
-      << "the report goes to the fallback when the output refuses it";
-  EXPECT_STREQ(report, "report\r\n");
-  ::close(reportPipe[0]);
-  ::close(reportPipe[1]);
-  ::close(fd);
+    console.reportFailure("report\r\n");
+    char report[64] = {};
+    EXPECT_EQ(::read(reportPipe[0], report, sizeof report), 8)
+        << "the report goes to the fallback when the output refuses it";
+    EXPECT_STREQ(report, "report\r\n");
+    ::close(reportPipe[0]);
+    ::close(reportPipe[1]);
+    ::close(fd);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
@@ -214,7 +312,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
 TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
-  StdoutConsole console(output.writeEnd(), fallback.writeEnd(), false);
+  ConsoleOver over(output.writeEnd(), HandOver::EachStatement, false, fallback.writeEnd());
+  StdoutConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});
   EXPECT_TRUE(fallback.writes().empty());
@@ -247,9 +346,10 @@ TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       std::this_thread::sleep_for(100ms);
       received = pipe.read(filler + text.size(), 2000);
     });
-    StdoutConsole console(pipe.writeEnd(), pipe.writeEnd(), false);
+    ConsoleOver over(pipe.writeEnd(), HandOver::EachStatement);
+    StdoutConsole& console = over.console;
     console.writeText(text);
-    EXPECT_EQ(console.finishStatement(), 0);
+    EXPECT_EQ(console.finishStatement(1), 0);
     reader.join();
     ASSERT_EQ(received.size(), filler + text.size());
     EXPECT_EQ(received.substr(filler), text);

@@ -25,19 +25,25 @@ void CapturingConsole::endLine() {
   take("\r\n");
 }
 
-int CapturingConsole::finishStatement() {
+int CapturingConsole::finishStatement(std::uint16_t place) {
   note("statement");
-  if (failed_) {
+  if (fault_.errorCode != 0) {
     wroteAfterFailure_ = true;
-    return errorCode_;
+    return fault_.errorCode;
   }
   statements_.push_back(pending_);
+  places_.push_back(place);
   pending_.clear();
   if (static_cast<int>(statements_.size()) == failingStatement_) {
-    failed_ = true;
-    return errorCode_;
+    fault_ = {errorCode_, place, static_cast<std::uint16_t>(statements_.size())};
   }
-  return 0;
+  return fault_.errorCode;
+}
+
+int CapturingConsole::finishRun() {
+  note("finish");
+  ++finishRunCount_;
+  return fault_.errorCode;
 }
 
 void CapturingConsole::reportFailure(std::string_view line) {
@@ -60,7 +66,7 @@ void CapturingConsole::note(const char* event) {
 }
 
 void CapturingConsole::take(std::string_view bytes) {
-  if (failed_) {
+  if (fault_.errorCode != 0) {
     wroteAfterFailure_ = true;
   }
   pending_ += bytes;

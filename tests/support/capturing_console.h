@@ -8,14 +8,15 @@
 
 namespace symbols::testing {
 
-// Keeps every output statement; can make the n-th statement fail with a code.
+// Keeps every output statement and its place; can make the n-th statement
+// fail with a code, as a console that hands each statement over as it ends.
 class CapturingConsole final : public Console {
  public:
   explicit CapturingConsole(EventLog* log = nullptr) : log_(log) {}
 
   // Statement `number` (counted from 1) and every later one report `errorCode`.
   // The failed statement's text still counts as written, as a real console
-  // flushes it before the failure report.
+  // hands it over before the failure report.
   void failAtStatement(int number, int errorCode);
 
   void clearScreen() override;
@@ -23,14 +24,18 @@ class CapturingConsole final : public Console {
   void writeInteger(int value) override;
   void writeChar(char character) override;
   void endLine() override;
-  [[nodiscard]] int finishStatement() override;
+  [[nodiscard]] int finishStatement(std::uint16_t place) override;
+  [[nodiscard]] int finishRun() override;
+  OutputFault fault() const override { return fault_; }
   void reportFailure(std::string_view line) override;
 
   // All finished statements' text, in order.
   std::string text() const;
   const std::vector<std::string>& statements() const { return statements_; }
+  const std::vector<std::uint16_t>& places() const { return places_; }
   const std::vector<std::string>& reports() const { return reports_; }
   int clearCount() const { return clearCount_; }
+  int finishRunCount() const { return finishRunCount_; }
   // Text written after a failed statement or not ended by a statement.
   bool wroteAfterFailure() const { return wroteAfterFailure_; }
   const std::string& unfinished() const { return pending_; }
@@ -42,11 +47,13 @@ class CapturingConsole final : public Console {
   EventLog* log_;
   int failingStatement_ = 0;
   int errorCode_ = 0;
-  bool failed_ = false;
+  OutputFault fault_;
   bool wroteAfterFailure_ = false;
   int clearCount_ = 0;
+  int finishRunCount_ = 0;
   std::string pending_;
   std::vector<std::string> statements_;
+  std::vector<std::uint16_t> places_;
   std::vector<std::string> reports_;
 };
 

@@ -22,28 +22,33 @@ int waitUntilWritable(int fd) noexcept {
 
 }  // namespace
 
-int writeAll(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+WriteOutcome writeAll(int fd, std::string_view bytes) noexcept {
+  WriteOutcome outcome;
+  while (outcome.accepted < bytes.size()) {
+    const ssize_t written =
+        ::write(fd, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted);
     if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
+      outcome.accepted += static_cast<std::size_t>(written);
       continue;
     }
     if (written == 0) {
-      return EIO;  // nothing accepted and no reason given: retrying would spin
+      outcome.error = EIO;  // nothing accepted and no reason given: retrying would spin
+      return outcome;
     }
     if (errno == EINTR) {
       continue;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK) {
       if (const int error = waitUntilWritable(fd); error != 0) {
-        return error;
+        outcome.error = error;
+        return outcome;
       }
       continue;
     }
-    return errno;
+    outcome.error = errno;
+    return outcome;
   }
-  return 0;
+  return outcome;
 }
 
 }  // namespace symbols

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+
+#include "app/run_exercise.h"
+#include "console/stdout_console.h"
+
+namespace symbols {
+
+// Room for the longest run and the screen clearing before it, so that a
+// console that holds the whole run hands it over in one write.
+struct RunStorage {
+  std::array<char, kHomeAndErase.size() + kLongestRunBytes> bytes{};
+  std::array<StatementEnd, kMostRunStatements> statements{};
+};
+
+}  // namespace symbols
