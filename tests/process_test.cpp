@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -70,6 +71,86 @@ TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
   EXPECT_EQ(std::string(symbolsSeen.begin(), symbolsSeen.end()), allSymbols);
   EXPECT_GT(lengths.size(), 50U) << "row lengths spread over the range";
 }
+
+// How the program hands its text over, counted by strace: the write calls on
+// its standard output. The standard error is given the other kind of
+// descriptor, so that deciding by it instead shows.
+struct HandOverCase {
+  const char* name;
+  ChildSetup::Output output;
+  bool terminalOutput;  // the standard output is a pseudo-terminal
+};
+
+void PrintTo(const HandOverCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
+class HandOverTest : public ::testing::TestWithParam<HandOverCase> {};
+
+// The write calls on descriptor 1 in a strace log of the write calls.
+std::vector<std::string> writesToStandardOutput(const std::string& log) {
+  std::vector<std::string> writes;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("write(1, ")) {
+      writes.push_back(line);
+    }
+  }
+  return writes;
+}
+
+TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
+  const std::string strace = "/usr/bin/strace";
+  if (::access(strace.c_str(), X_OK) != 0) {
+    if (std::getenv("CI") != nullptr) {
+      FAIL() << "CI must have strace";
+    }
+    GTEST_SKIP() << "strace is not installed: the write calls cannot be counted";
+  }
+  const HandOverCase& handOver = GetParam();
+  testing::TemporaryDirectory directory;
+  const testing::Pseudoterminal terminal;
+  ChildSetup setup;
+  setup.launcher = {strace, "-qq",         "-e", "trace=write",
+                    "-e",   "signal=none", "-o", directory.file("trace")};
+  setup.extraEnvironment = {"TERM=xterm"};
+  setup.output = handOver.output;
+  setup.outputPath = directory.file("out");
+  if (handOver.terminalOutput) {
+    setup.outputFd = terminal.keyboard();
+  } else {
+    setup.errorFd = terminal.keyboard();
+  }
+  const ChildResult result = runSymbols(setup);
+  ASSERT_EQ(result.exitCode(), 0);
+
+  std::string text = handOver.output == ChildSetup::Output::Path
+                         ? testing::readFile(setup.outputPath)
+                         : result.out;
+  if (handOver.terminalOutput) {
+    text = terminal.readAvailable();
+    // The terminal's output processing turns each line feed into CR LF.
+    for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;) {
+      text.erase(at, 1);
+    }
+    ASSERT_TRUE(text.starts_with("\x1b[H\x1b[2J")) << "a terminal's screen is cleared";
+    text.erase(0, 7);
+  }
+  const testing::RunTextCheck check = testing::checkRunText(text);
+  ASSERT_TRUE(check.complete) << check.problem;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos);
+
+  const std::size_t statements = 8 + 2 * check.symbols.size() + 1;
+  EXPECT_EQ(writesToStandardOutput(testing::readFile(directory.file("trace"))).size(),
+            handOver.terminalOutput ? statements : 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, HandOverTest,
+                         ::testing::Values(HandOverCase{"File", ChildSetup::Output::Path, false},
+                                           HandOverCase{"Pipe", ChildSetup::Output::Pipe, false},
+                                           HandOverCase{"Terminal", ChildSetup::Output::Descriptor,
+                                                        true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The code in `err`, which must be exactly one failure report line.
 int reportedCode(const std::string& err) {
@@ -228,6 +309,20 @@ TEST(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
   }
   EXPECT_EQ(run.result.exitCode(), 255);
   EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
+}
+
+TEST(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
+  testing::FullPipe pipe;
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::Descriptor;
+  setup.outputFd = pipe.writeEnd();
+  testing::Child child(setup);
+  pipe.closeWriteEnd();
+  ASSERT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10));
+  ::kill(child.pid(), SIGINT);
+  ASSERT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10, 4)) << "stuck writing ^C";
+  ::kill(child.pid(), SIGINT);
+  EXPECT_EQ(child.finish().signal(), SIGINT);
 }
 
 TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {

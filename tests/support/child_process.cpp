@@ -34,7 +34,7 @@ void setDisposition(int signal, bool ignore) {
                                 char* const* argv, char* const* envp) {
   const int input = setup.inputFd >= 0 ? setup.inputFd : ::open("/dev/null", O_RDONLY);
   ::dup2(input, STDIN_FILENO);
-  ::dup2(errWrite, STDERR_FILENO);
+  ::dup2(setup.errorFd >= 0 ? setup.errorFd : errWrite, STDERR_FILENO);
   switch (setup.output) {
     case ChildSetup::Output::Pipe:
     case ChildSetup::Output::PipeWithoutReader:
@@ -63,7 +63,7 @@ void setDisposition(int signal, bool ignore) {
     const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
-  ::execve(SYMBOLS_PROGRAM, argv, envp);
+  ::execve(argv[0], argv, envp);
   ::_exit(127);
 }
 
@@ -89,7 +89,8 @@ int ChildResult::signal() const {
 }
 
 Child::Child(const ChildSetup& setup) {
-  std::vector<std::string> arguments{SYMBOLS_PROGRAM};
+  std::vector<std::string> arguments = setup.launcher;
+  arguments.emplace_back(SYMBOLS_PROGRAM);
   arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
@@ -177,13 +178,18 @@ ChildResult runSymbols(const ChildSetup& setup) {
   return Child(setup).finish();
 }
 
-bool waitUntilBlockedInWrite(pid_t pid, int seconds) {
+bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size) {
   const std::string syscallFile = "/proc/" + std::to_string(pid) + "/syscall";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
+    // The call's number, then its arguments in hexadecimal: descriptor, buffer, size.
     std::ifstream file(syscallFile);
     long number = -1;
-    if (file >> number && number == SYS_write) {
+    std::string fd;
+    std::string buffer;
+    std::string count;
+    if (file >> number >> fd >> buffer >> count && number == SYS_write &&
+        (!size || std::stoul(count, nullptr, 16) == *size)) {
       return true;
     }
     std::this_thread::sleep_for(10ms);

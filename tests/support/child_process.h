@@ -11,7 +11,7 @@ namespace symbols::testing {
 
 // How the built program is started: what its standard output is, which
 // signals it starts with ignored, and its file size limit. Its standard
-// error always goes to a pipe the test reads.
+// error goes to a pipe the test reads, unless the test names a descriptor.
 struct ChildSetup {
   enum class Output {
     Pipe,               // a pipe the test reads
@@ -25,11 +25,15 @@ struct ChildSetup {
   std::string outputPath;
   int outputFd = -1;
   int inputFd = -1;  // the standard input; /dev/null when -1
+  int errorFd = -1;  // the standard error; a pipe the test reads when -1
   bool ignoreSigpipe = false;
   bool ignoreSigint = false;
   bool ignoreSigxfsz = false;
   std::optional<rlim_t> fileSizeLimit;
   std::vector<std::string> arguments;
+  // A program to start the program through, such as a tracer, with its own
+  // arguments; the program's path and arguments follow them.
+  std::vector<std::string> launcher;
   std::vector<std::string> extraEnvironment;  // NAME=value, added to the test's own
 };
 
@@ -65,7 +69,8 @@ class Child {
 
 ChildResult runSymbols(const ChildSetup& setup = {});
 
-// True once `pid` waits inside a write call; false after `seconds` without.
-bool waitUntilBlockedInWrite(pid_t pid, int seconds);
+// True once `pid` waits inside a write call (of `size` bytes, when given);
+// false after `seconds` without.
+bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size = {});
 
 }  // namespace symbols::testing

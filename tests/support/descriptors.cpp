@@ -67,6 +67,20 @@ Pseudoterminal::Pseudoterminal() {
   EXPECT_GE(terminal_, 0);
 }
 
+std::string Pseudoterminal::readAvailable() const {
+  std::string all;
+  char buffer[4096];
+  pollfd readable{controller_, POLLIN, 0};
+  while (::poll(&readable, 1, 200) == 1) {
+    const ssize_t size = ::read(controller_, buffer, sizeof buffer);
+    if (size <= 0) {
+      break;
+    }
+    all.append(buffer, static_cast<std::size_t>(size));
+  }
+  return all;
+}
+
 Pseudoterminal::~Pseudoterminal() {
   ::close(terminal_);
   ::close(controller_);

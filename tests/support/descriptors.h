@@ -39,6 +39,8 @@ class Pseudoterminal {
 
   int keyboard() const { return terminal_; }
   int typist() const { return controller_; }
+  // What programs wrote to the terminal, until nothing more comes for 200 ms.
+  std::string readAvailable() const;
 
  private:
   int controller_ = -1;

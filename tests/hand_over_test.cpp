@@ -1,0 +1,178 @@
+// Both hand-overs, one write per statement and one write per run, over the
+// same scripted runs and the same faults: the bytes kept, the report, the
+// stream it goes to and the exit status must be the same, and must be those of
+// the statement that holds the first byte refused.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "app/run_exercise.h"
+#include "app/run_storage.h"
+#include "console/stdout_console.h"
+#include "tests/support/capturing_console.h"
+#include "tests/support/run_script.h"
+#include "tests/support/scripted_random.h"
+
+namespace symbols {
+namespace {
+
+struct Outcome {
+  std::string kept;    // what the output holds afterwards
+  std::string report;  // what reached the fallback stream
+  int status = -1;
+
+  bool operator==(const Outcome&) const = default;
+};
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << outcome.kept.size() << " bytes kept, report [" << outcome.report << "], status "
+       << outcome.status;
+}
+
+const char* nameOf(HandOver handOver) {
+  return handOver == HandOver::WholeRun ? "whole run" : "each statement";
+}
+
+std::string drain(int fd) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t size; (size = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(size));
+  }
+  return all;
+}
+
+class HandOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
+    previousFileSize_ = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit_), 0);
+    ASSERT_EQ(::pipe2(fallback_, O_CLOEXEC | O_NONBLOCK), 0);
+  }
+  void TearDown() override {
+    ::setrlimit(RLIMIT_FSIZE, &limit_);
+    std::signal(SIGPIPE, previousPipe_);
+    std::signal(SIGXFSZ, previousFileSize_);
+    ::close(fallback_[0]);
+    ::close(fallback_[1]);
+  }
+
+  // Runs the scripted groups into `output` with the program's own console
+  // and storage.
+  Outcome run(const std::vector<std::string>& groups, HandOver handOver, int output) {
+    static RunStorage storage;
+    StdoutConsole console({output, fallback_[1], handOver, false}, storage.bytes,
+                          storage.statements);
+    testing::ScriptedRandom random(testing::drawsForGroups(groups));
+    Outcome outcome;
+    outcome.status = runExercise(console, random);
+    outcome.report = drain(fallback_[0]);
+    return outcome;
+  }
+
+  // Runs into a fresh file that the system lets grow to `limit` bytes.
+  Outcome runUnderLimit(const std::vector<std::string>& groups, HandOver handOver, rlim_t limit) {
+    const int file = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    EXPECT_GE(file, 0);
+    const rlimit cut{limit, limit_.rlim_max};
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+    Outcome outcome = run(groups, handOver, file);
+    ::setrlimit(RLIMIT_FSIZE, &limit_);
+    ::lseek(file, 0, SEEK_SET);
+    outcome.kept = drain(file);
+    ::close(file);
+    return outcome;
+  }
+
+  int fallback_[2] = {-1, -1};
+
+ private:
+  rlimit limit_{};
+  void (*previousPipe_)(int) = SIG_DFL;
+  void (*previousFileSize_)(int) = SIG_DFL;
+};
+
+// What a run must leave when the system takes only its first `accepted`
+// bytes: those bytes, and the report of the statement holding the next one.
+Outcome expectedAfter(const testing::CapturingConsole& whole, std::size_t accepted, int code) {
+  Outcome outcome;
+  std::size_t end = 0;
+  for (std::size_t index = 0; index < whole.statements().size(); ++index) {
+    end += whole.statements()[index].size();
+    if (accepted < end) {
+      char report[64];
+      std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", code,
+                    static_cast<unsigned>(whole.places()[index]), static_cast<unsigned>(index + 1));
+      outcome.kept = whole.text().substr(0, accepted);
+      outcome.report = report;
+      outcome.status = code;
+      return outcome;
+    }
+  }
+  outcome.kept = whole.text();
+  outcome.status = 0;
+  return outcome;
+}
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> groups;
+};
+
+std::vector<RunCase> runCases() {
+  std::vector<std::string> longest;
+  for (int group = 0; group < 49; ++group) {
+    longest.push_back(group % 2 == 0 ? "YYYYY" : "+*+*+");
+  }
+  return {
+      {"ShortestWithOne", {"ONE", "401", "*+*", "ABC", "123", "+++", "XYW", "876", "*++", "OOO"}},
+      {"LongestOf499Statements", longest}};
+}
+
+TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
+  for (const RunCase& runCase : runCases()) {
+    SCOPED_TRACE(runCase.name);
+    testing::CapturingConsole whole;
+    testing::ScriptedRandom random(testing::drawsForGroups(runCase.groups));
+    ASSERT_EQ(runExercise(whole, random), 0);
+    const std::size_t size = whole.text().size();
+
+    for (std::size_t limit = 0; limit <= size; ++limit) {
+      const Outcome expected = expectedAfter(whole, limit, 111);
+      for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
+        const Outcome outcome = runUnderLimit(runCase.groups, handOver, limit);
+        ASSERT_EQ(outcome, expected) << nameOf(handOver) << ", limit " << limit << ": "
+                                     << outcome.report << " against " << expected.report;
+      }
+    }
+  }
+}
+
+TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
+  const std::vector<std::string> groups = runCases().front().groups;
+  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
+    SCOPED_TRACE(nameOf(handOver));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    Outcome outcome = run(groups, handOver, full);
+    EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));
+    ::close(full);
+
+    int noReader[2];
+    ASSERT_EQ(::pipe2(noReader, O_CLOEXEC), 0);
+    ::close(noReader[0]);
+    outcome = run(groups, handOver, noReader[1]);
+    EXPECT_EQ(outcome, (Outcome{"", "Runtime error 113 at 0001:0001.\r\n", 113}));
+    ::close(noReader[1]);
+  }
+}
+
+}  // namespace
+}  // namespace symbols

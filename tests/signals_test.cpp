@@ -1,0 +1,63 @@
+// The break handler's own path, taken in a child process that holds a run.
+#include "console/signals.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/run_storage.h"
+#include "console/stdout_console.h"
+
+namespace symbols {
+namespace {
+
+struct BreakOutcome {
+  std::string written;
+  int waitStatus = 0;
+};
+
+// In a child: a console that holds the whole run writes three statements and
+// half of a fourth, then the break comes.
+BreakOutcome breakWhileCollecting() {
+  int pipeFds[2];
+  EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
+    static RunStorage storage;
+    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, false}, storage.bytes,
+                          storage.statements);
+    prepareSignals(console.heldText());
+    for (const char* statement : {"\r\n", "66 ", "81 "}) {
+      console.writeText(statement);
+      (void)console.finishStatement(3);
+    }
+    console.writeText("7");
+    ::raise(SIGINT);
+    ::_exit(1);  // not reached: the break ends the program
+  }
+  ::close(pipeFds[1]);
+  BreakOutcome outcome;
+  char buffer[256];
+  for (ssize_t size; (size = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    outcome.written.append(buffer, static_cast<std::size_t>(size));
+  }
+  ::close(pipeFds[0]);
+  ::waitpid(child, &outcome.waitStatus, 0);
+  return outcome;
+}
+
+TEST(BreakHandlerTest, ABreakWhileTheRunIsHeldHandsOverTheEndedStatementsFirst) {
+  const BreakOutcome outcome = breakWhileCollecting();
+  EXPECT_EQ(outcome.written, "\r\n66 81 ^C\r\n") << "the open statement is not written";
+  ASSERT_TRUE(WIFEXITED(outcome.waitStatus));
+  EXPECT_EQ(WEXITSTATUS(outcome.waitStatus), 255);
+}
+
+}  // namespace
+}  // namespace symbols
