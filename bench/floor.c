@@ -1,13 +1,24 @@
-/* The floor for a run's cost: a static C program that makes the same write
-   calls as an average run of 118 positions, and does nothing else. */
+/* The floors for a run's cost: static C programs that write the bytes of an
+   average run (118 positions) and do nothing else, either in one write
+   (FLOOR_ONE_WRITE 1: the least any program can do) or in one write per output
+   statement (FLOOR_ONE_WRITE 0: the least a program that shows every statement
+   as it ends can do). */
 #include <string.h>
 #include <unistd.h>
 
-enum { kPositions = 118 };
+enum { kPositions = 118, kLongest = 1600 };
+
+static char text[kLongest];
+static size_t held;
 
 static void put(const char* bytes, size_t size) {
-  if (write(STDOUT_FILENO, bytes, size) != (ssize_t)size) {
-    _exit(1);
+  memcpy(text + held, bytes, size);
+  held += size;
+  if (!FLOOR_ONE_WRITE) {
+    if (write(STDOUT_FILENO, text, held) != (ssize_t)held) {
+      _exit(1);
+    }
+    held = 0;
   }
 }
 
@@ -31,5 +42,8 @@ int main(void) {
   put("\r\n", 2);
   put(rule, sizeof rule);
   put("***************  Slovo \"ONE\" neznaideno!!! ***************\r\n", 60);
+  if (FLOOR_ONE_WRITE && write(STDOUT_FILENO, text, held) != (ssize_t)held) {
+    _exit(1);
+  }
   return 0;
 }

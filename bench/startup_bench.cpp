@@ -1,13 +1,14 @@
-// Runs the floor program and symbols many times, interleaved, with their output
-// to /dev/null, and prints the ratio of their CPU times and each one's peak
+// Runs the two floor programs and symbols many times, interleaved, with their
+// standard output a pipe and then a regular file, and prints each one's CPU
+// time per run, the ratios of symbols to the floors, and each one's peak
 // memory.
 //
-//   startup_bench FLOOR SYMBOLS [RUNS]
+//   startup_bench ONE_WRITE_FLOOR EACH_STATEMENT_FLOOR SYMBOLS [RUNS]
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,61 @@ namespace {
   std::exit(2);
 }
 
+// Where a run's output goes, made ready again after each run.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual const char* name() const = 0;
+  virtual int fd() const = 0;
+  virtual void reset() = 0;
+};
+
+// A pipe the benchmark empties after each run; a run fits in it whole.
+class PipeSink final : public Sink {
+ public:
+  PipeSink() {
+    if (pipe2(fds_, O_CLOEXEC) != 0) {
+      fail("pipe");
+    }
+    fcntl(fds_[0], F_SETFL, O_NONBLOCK);
+  }
+  const char* name() const override { return "a pipe"; }
+  int fd() const override { return fds_[1]; }
+  void reset() override {
+    char buffer[4096];
+    while (read(fds_[0], buffer, sizeof buffer) > 0) {
+    }
+  }
+
+ private:
+  int fds_[2] = {-1, -1};
+};
+
+// An unnamed regular file, emptied after each run.
+class FileSink final : public Sink {
+ public:
+  FileSink() : fd_(open("/tmp", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)) {
+    if (fd_ < 0) {
+      fail("a temporary file");
+    }
+  }
+  const char* name() const override { return "a regular file"; }
+  int fd() const override { return fd_; }
+  void reset() override {
+    if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) {
+      fail("emptying the file");
+    }
+  }
+
+ private:
+  int fd_;
+};
+
 // CPU time (user and system) of one run, in microseconds.
-long cpuMicroseconds(const char* program, int devNull) {
+long cpuMicroseconds(const char* program, Sink& sink) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, devNull, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, sink.fd(), STDOUT_FILENO);
   char* argv[] = {const_cast<char*>(program), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
@@ -44,6 +95,7 @@ long cpuMicroseconds(const char* program, int devNull) {
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fail(std::string(program) + " did not run to the end");
   }
+  sink.reset();
   return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000L + usage.ru_utime.tv_usec +
          usage.ru_stime.tv_usec;
 }
@@ -61,10 +113,10 @@ long statusField(pid_t pid, const std::string& field) {
 
 // The program's own peak resident memory in KiB, read while it stops at its
 // exit: the figure wait4 gives also counts the launcher's memory.
-long peakKibibytes(const char* program, int devNull) {
+long peakKibibytes(const char* program, int output) {
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(devNull, STDOUT_FILENO);
+    dup2(output, STDOUT_FILENO);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     execl(program, program, static_cast<char*>(nullptr));
     _exit(127);
@@ -83,54 +135,64 @@ long peakKibibytes(const char* program, int devNull) {
   return peak;
 }
 
-double median(std::vector<long> values) {
-  std::sort(values.begin(), values.end());
-  return static_cast<double>(values[values.size() / 2]);
-}
+struct Measured {
+  const char* name;
+  const char* program;
+  std::vector<long> times;
+
+  double mean() const {
+    long total = 0;
+    for (const long time : times) {
+      total += time;
+    }
+    return static_cast<double>(total) / static_cast<double>(times.size());
+  }
+  double median() const {
+    std::vector<long> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    return static_cast<double>(sorted[sorted.size() / 2]);
+  }
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s FLOOR SYMBOLS [RUNS]\n", argv[0]);
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: %s ONE_WRITE_FLOOR EACH_STATEMENT_FLOOR SYMBOLS [RUNS]\n",
+                 argv[0]);
     return 2;
   }
-  const char* floorProgram = argv[1];
-  const char* symbolsProgram = argv[2];
-  const int runs = argc > 3 ? std::atoi(argv[3]) : 3000;
-  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-
-  for (int warmUp = 0; warmUp < 50; ++warmUp) {
-    cpuMicroseconds(floorProgram, devNull);
-    cpuMicroseconds(symbolsProgram, devNull);
-  }
-  std::vector<long> floorTimes;
-  std::vector<long> symbolsTimes;
-  for (int run = 0; run < runs; ++run) {
-    // Alternate which one goes first, so neither always runs on a warmer cache.
-    if (run % 2 == 0) {
-      floorTimes.push_back(cpuMicroseconds(floorProgram, devNull));
-      symbolsTimes.push_back(cpuMicroseconds(symbolsProgram, devNull));
-    } else {
-      symbolsTimes.push_back(cpuMicroseconds(symbolsProgram, devNull));
-      floorTimes.push_back(cpuMicroseconds(floorProgram, devNull));
+  const int runs = argc > 4 ? std::atoi(argv[4]) : 3000;
+  PipeSink pipeSink;
+  FileSink fileSink;
+  std::printf("runs: %d of each program into each output, interleaved\n", runs);
+  for (Sink* sink : std::array<Sink*, 2>{&pipeSink, &fileSink}) {
+    std::array<Measured, 3> programs{Measured{"one-write floor", argv[1], {}},
+                                     Measured{"statement floor", argv[2], {}},
+                                     Measured{"symbols", argv[3], {}}};
+    for (int warmUp = 0; warmUp < 50; ++warmUp) {
+      for (Measured& measured : programs) {
+        cpuMicroseconds(measured.program, *sink);
+      }
     }
+    for (int run = 0; run < runs; ++run) {
+      // Rotate which one goes first, so that none always runs on a warmer cache.
+      for (std::size_t turn = 0; turn < programs.size(); ++turn) {
+        Measured& measured = programs[(static_cast<std::size_t>(run) + turn) % programs.size()];
+        measured.times.push_back(cpuMicroseconds(measured.program, *sink));
+      }
+    }
+    std::printf("\ninto %s:\n", sink->name());
+    for (const Measured& measured : programs) {
+      std::printf("  %-16s CPU mean %6.1f us  median %6.1f us\n", measured.name, measured.mean(),
+                  measured.median());
+    }
+    std::printf("  symbols to the one-write floor: %.2f\n", programs[2].mean() / programs[0].mean());
+    std::printf("  symbols to the statement floor: %.2f\n", programs[2].mean() / programs[1].mean());
   }
-  long floorTotal = 0;
-  long symbolsTotal = 0;
-  for (int run = 0; run < runs; ++run) {
-    floorTotal += floorTimes[static_cast<std::size_t>(run)];
-    symbolsTotal += symbolsTimes[static_cast<std::size_t>(run)];
-  }
-  const long floorPeak = peakKibibytes(floorProgram, devNull);
-  const long symbolsPeak = peakKibibytes(symbolsProgram, devNull);
-
-  std::printf("runs: %d of each, interleaved, output to /dev/null\n", runs);
-  std::printf("floor    CPU mean %6.1f us  median %6.1f us  peak memory %ld KiB\n",
-              static_cast<double>(floorTotal) / runs, median(floorTimes), floorPeak);
-  std::printf("symbols  CPU mean %6.1f us  median %6.1f us  peak memory %ld KiB\n",
-              static_cast<double>(symbolsTotal) / runs, median(symbolsTimes), symbolsPeak);
-  std::printf("CPU time ratio, symbols to floor: %.2f\n",
-              static_cast<double>(symbolsTotal) / static_cast<double>(floorTotal));
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::printf("\npeak memory: one-write floor %ld KiB, statement floor %ld KiB, symbols %ld KiB\n",
+              peakKibibytes(argv[1], devNull), peakKibibytes(argv[2], devNull),
+              peakKibibytes(argv[3], devNull));
   return 0;
 }
