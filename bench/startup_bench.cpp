@@ -187,8 +187,10 @@ int main(int argc, char** argv) {
       std::printf("  %-16s CPU mean %6.1f us  median %6.1f us\n", measured.name, measured.mean(),
                   measured.median());
     }
-    std::printf("  symbols to the one-write floor: %.2f\n", programs[2].mean() / programs[0].mean());
-    std::printf("  symbols to the statement floor: %.2f\n", programs[2].mean() / programs[1].mean());
+    std::printf("  symbols to the one-write floor: %.2f\n",
+                programs[2].mean() / programs[0].mean());
+    std::printf("  symbols to the statement floor: %.2f\n",
+                programs[2].mean() / programs[1].mean());
   }
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::printf("\npeak memory: one-write floor %ld KiB, statement floor %ld KiB, symbols %ld KiB\n",

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace symbols {
@@ -42,6 +43,19 @@ INSTANTIATE_TEST_SUITE_P(Ranges, UniformDrawTest,
                          ::testing::Values(UniformCase{1, 1e-9}, UniformCase{3, 13.82},
                                            UniformCase{9, 26.12}, UniformCase{25, 51.18},
                                            UniformCase{40, 73.40}));
+
+TEST(MixSeedTest, NeighbouringTimesAndProcessIdsAllGiveDifferentSeeds) {
+  // Runs started together read the same time, or times a few nanoseconds
+  // apart, and have neighbouring process ids.
+  std::set<std::uint64_t> seeds;
+  const std::uint64_t now = 1'797'000'000'000'000'000U;
+  for (std::uint64_t time = now; time < now + 300; ++time) {
+    for (std::uint64_t process = 4000; process < 4300; ++process) {
+      seeds.insert(mixSeed(time, process));
+    }
+  }
+  EXPECT_EQ(seeds.size(), 300U * 300U);
+}
 
 TEST(ClockRandomSourceTest, SourcesSeededOneAfterTheOtherDiffer) {
   std::vector<std::vector<std::int16_t>> sequences;

@@ -57,6 +57,40 @@ TEST_F(GeneratorTest, WorkedExampleOfThreeRounds) {
   EXPECT_EQ(random.remaining(), 0U);
 }
 
+TEST_F(GeneratorTest, WorkedExampleThroughTheRoundLoopWithItsKindAndCommaRedraws) {
+  // Ten rounds: the worked example's three, then seven alternating groups.
+  std::vector<std::int16_t> draws = {0,                       // roundCount 10
+                                     0, 1, 1, 16, 9, 22,      // B Q J W
+                                     0, 2, 0, 1,  2, 0,  0,   // a kind redraw, a comma redraw
+                                     1, 2, 7, 0,  2, 8,  1};  // 7 0 2 8 1
+  for (int round = 4; round <= 10; ++round) {
+    const std::int16_t kind = round % 2 == 0 ? 0 : 1;  // Letter, then Digit, taking turns
+    draws.insert(draws.end(), {kind, 0, 3, 3, 3});
+  }
+  ScriptedRandom random(draws);
+  ASSERT_TRUE(generateGroups(state, random, output));
+
+  const std::string listing = console.text();
+  EXPECT_TRUE(listing.starts_with("66 81 74 87 43 42 42 55 48 50 56 49 68 68 68 51 51 51 "))
+      << listing;
+  EXPECT_EQ(listing.size(), 3U * 33);
+  EXPECT_EQ(state.lastPosition, 33);
+  EXPECT_EQ(state.nextPosition, 34);
+  EXPECT_EQ(state.roundNumber, 10);
+  EXPECT_EQ(random.remaining(), 0U);
+}
+
+TEST(ScriptedRandomTest, RunningOutOfScriptEndsTheTestAtOnce) {
+  // Draws of 0 for ever would keep the second round's kind a Letter: the
+  // generator would never finish.
+  RunState state;
+  state.nextPosition = 1;
+  CapturingConsole console;
+  RunOutput output(console);
+  ScriptedRandom random({0, 0, 0, 1, 2, 3});
+  EXPECT_THROW((void)generateGroups(state, random, output), testing::ScriptExhausted);
+}
+
 struct KindCase {
   const char* name;
   SymbolKind previous;

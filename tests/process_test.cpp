@@ -240,6 +240,7 @@ std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check)
   return "none";
 }
 
+// With SIGXFSZ at its default, as a shell leaves it: the limit is a write error.
 TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
   testing::TemporaryDirectory directory;
   std::mt19937 pickLimit(20261222);
@@ -251,7 +252,6 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
     ChildSetup setup = outputTo(ChildSetup::Output::Path);
     setup.outputPath = directory.file("out");
     setup.fileSizeLimit = limit;
-    setup.ignoreSigxfsz = true;
     const ChildResult result = runSymbols(setup);
     const std::string written = testing::readFile(setup.outputPath);
     const testing::RunTextCheck check = testing::checkRunText(written);
@@ -333,6 +333,23 @@ TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
   EXPECT_EQ(check.problem, "");
   EXPECT_TRUE(check.complete);
   EXPECT_EQ(run.result.exitCode(), 0);
+}
+
+TEST(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
+  const testing::Pseudoterminal terminal;
+  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
+  pollfd typed{terminal.keyboard(), POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+
+  ChildSetup setup;
+  setup.inputFd = terminal.keyboard();
+  setup.backgroundJob = true;
+  const BreakRun run = breakWhileBlocked(setup);
+  EXPECT_EQ(run.result.exitCode(), 255) << "not stopped by touching the terminal";
+  EXPECT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
+  int waiting = 0;
+  ::ioctl(terminal.keyboard(), FIONREAD, &waiting);
+  EXPECT_EQ(waiting, 12) << "the keys are the foreground program's";
 }
 
 TEST(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
 #include "tests/support/screen_model.h"
@@ -169,6 +171,62 @@ TEST(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
   }
   EXPECT_TRUE(sawARunThatFits) << "no run short enough to show the whole screen";
 }
+
+// Output stopped by Ctrl-S holds the program in its first write; then the
+// break comes. A typed Ctrl-C the terminal echoes as ^C itself, so the program
+// must not write another; a SIGINT sent by kill the program shows as ^C, once
+// Ctrl-Q lets the output go on. Either way it ends with 255 and leaves the
+// terminal's modes as it found them.
+class TerminalBreakTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255) {
+  const bool typed = GetParam();
+  ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "the terminal test needs tmux";
+  testing::TemporaryDirectory directory;
+  const auto file = [&](const char* name) { return directory.file(name); };
+  // The shell waits for the program through a break, then reports.
+  std::string script = "trap : INT\n";
+  script += "stty -g > " + file("modes.before") + "\n";
+  script += "while [ ! -e " + file("go") + " ]; do sleep 0.02; done\n";
+  script += "sh -c 'echo $$ > " + file("pid") + "; exec " SYMBOLS_PROGRAM "'\n";
+  script += "echo $? > " + file("status.tmp") + "\n";
+  script += "stty -g > " + file("modes.after") + "\n";
+  script += "mv " + file("status.tmp") + " " + file("status") + "\n";
+  script += "exec sleep 600\n";
+  testing::writeFile(file("run.sh"), script);
+  TmuxPane pane(directory);
+  pane.run("new-session -d -s run -x 80 -y 25 'sh " + file("run.sh") + "'");
+  ASSERT_TRUE(waitFor(file("modes.before"), 30s));
+
+  pane.run("send-keys -t run C-s");
+  std::this_thread::sleep_for(200ms);  // tmux hands the key to the terminal a moment later
+  testing::writeFile(file("go"), "");
+  ASSERT_TRUE(waitFor(file("pid"), 30s));
+  const pid_t program = std::stoi(testing::readFile(file("pid")));
+  ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "held by the stopped output";
+  if (typed) {
+    pane.run("send-keys -t run C-c");
+  } else {
+    ::kill(program, SIGINT);
+    pane.run("send-keys -t run C-q");
+  }
+
+  ASSERT_TRUE(waitFor(file("status"), 30s)) << "the program did not end";
+  EXPECT_EQ(testing::readFile(file("status")), "255\n");
+  EXPECT_EQ(testing::readFile(file("modes.after")), testing::readFile(file("modes.before")));
+  std::string shown;
+  for (const std::string& row : pane.screen()) {
+    shown += row + "\n";
+  }
+  std::size_t carets = 0;
+  for (std::size_t at = shown.find("^C"); at != std::string::npos; at = shown.find("^C", at + 1)) {
+    ++carets;
+  }
+  EXPECT_EQ(carets, 1U) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, TerminalBreakTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "TypedCtrlC" : "KillSigint"; });
 
 }  // namespace
 }  // namespace symbols

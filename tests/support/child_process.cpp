@@ -10,6 +10,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr int kStoppedStatus = 126;
+
 void setDisposition(int signal, bool ignore) {
   struct sigaction action {};
   action.sa_handler = ignore ? SIG_IGN : SIG_DFL;
@@ -29,11 +33,47 @@ void setDisposition(int signal, bool ignore) {
   ::sigaction(signal, &action, nullptr);
 }
 
+// Makes the calling process the leader of a new session whose controlling
+// terminal is the standard input, and starts the program under it in a
+// background group of its own: a job that is not orphaned, as a shell's is.
+// The leader, in the foreground, tells the program's pid through `pidWrite`
+// and ends as the program does; it kills a program that the terminal stopped.
+// Returns in the program only.
+void becomeBackgroundJob(int pidWrite) {
+  ::setsid();
+  ::ioctl(STDIN_FILENO, TIOCSCTTY, 0);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    ::close(pidWrite);
+    return;
+  }
+  ::setpgid(program, program);
+  (void)!::write(pidWrite, &program, sizeof program);
+  int status = 0;
+  while (::waitpid(program, &status, WUNTRACED) == program) {
+    if (WIFSTOPPED(status)) {
+      ::kill(program, SIGKILL);
+      ::_exit(kStoppedStatus);
+    }
+    if (WIFEXITED(status)) {
+      ::_exit(WEXITSTATUS(status));
+    }
+    if (WIFSIGNALED(status)) {
+      ::_exit(128 + WTERMSIG(status));
+    }
+  }
+  ::_exit(127);
+}
+
 // Only async-signal-safe calls between fork and exec.
-[[noreturn]] void becomeProgram(const ChildSetup& setup, int outWrite, int errWrite,
+[[noreturn]] void becomeProgram(const ChildSetup& setup, int outWrite, int errWrite, int pidWrite,
                                 char* const* argv, char* const* envp) {
   const int input = setup.inputFd >= 0 ? setup.inputFd : ::open("/dev/null", O_RDONLY);
   ::dup2(input, STDIN_FILENO);
+  if (setup.backgroundJob) {
+    becomeBackgroundJob(pidWrite);
+  }
   ::dup2(setup.errorFd >= 0 ? setup.errorFd : errWrite, STDERR_FILENO);
   switch (setup.output) {
     case ChildSetup::Output::Pipe:
@@ -55,7 +95,7 @@ void setDisposition(int signal, bool ignore) {
   }
   setDisposition(SIGPIPE, setup.ignoreSigpipe);
   setDisposition(SIGINT, setup.ignoreSigint);
-  setDisposition(SIGXFSZ, setup.ignoreSigxfsz);
+  setDisposition(SIGXFSZ, false);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -109,11 +149,20 @@ Child::Child(const ChildSetup& setup) {
     ::close(outPipe[0]);
     outPipe[0] = -1;
   }
+  int pidPipe[2] = {-1, -1};
+  EXPECT_EQ(::pipe2(pidPipe, O_CLOEXEC), 0);
   pid_ = ::fork();
   if (pid_ == 0) {
-    becomeProgram(setup, outPipe[1], errPipe[1], argv.data(), envp.data());
+    becomeProgram(setup, outPipe[1], errPipe[1], pidPipe[1], argv.data(), envp.data());
   }
   EXPECT_GT(pid_, 0);
+  ::close(pidPipe[1]);
+  programPid_ = pid_;
+  if (setup.backgroundJob) {
+    EXPECT_EQ(::read(pidPipe[0], &programPid_, sizeof programPid_),
+              static_cast<ssize_t>(sizeof programPid_));
+  }
+  ::close(pidPipe[0]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   outRead_ = outPipe[0];

@@ -25,10 +25,13 @@ struct ChildSetup {
   std::string outputPath;
   int outputFd = -1;
   int inputFd = -1;  // the standard input; /dev/null when -1
+  // The standard input, a terminal, becomes the controlling terminal of a new
+  // session whose leader is in the foreground, and the program runs there as a
+  // background job; the exit status is the program's (126 if it was stopped).
+  bool backgroundJob = false;
   int errorFd = -1;  // the standard error; a pipe the test reads when -1
   bool ignoreSigpipe = false;
   bool ignoreSigint = false;
-  bool ignoreSigxfsz = false;
   std::optional<rlim_t> fileSizeLimit;
   std::vector<std::string> arguments;
   // A program to start the program through, such as a tracer, with its own
@@ -55,13 +58,16 @@ class Child {
   Child& operator=(const Child&) = delete;
   ~Child();
 
-  pid_t pid() const { return pid_; }
+  // The program's own pid: for a background job, not that of the process
+  // waited for.
+  pid_t pid() const { return programPid_; }
   // Reads both pipes to their end and waits for the program; a program still
   // running after 30 seconds is killed, and the test fails.
   ChildResult finish();
 
  private:
   pid_t pid_ = -1;
+  pid_t programPid_ = -1;
   int outRead_ = -1;
   int errRead_ = -1;
   bool finished_ = false;

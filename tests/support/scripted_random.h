@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "console/random_source.h"
@@ -9,8 +11,15 @@
 
 namespace symbols::testing {
 
+// Thrown for a draw past the end of the script; the test fails with it.
+class ScriptExhausted : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // Gives the scripted draws in order and records the range asked for each.
-// A draw outside its range, or past the end of the script, fails the test.
+// A draw outside its range fails the test; one past the end of the script
+// throws ScriptExhausted, which ends the test as failed.
 class ScriptedRandom final : public RandomSource {
  public:
   explicit ScriptedRandom(std::vector<std::int16_t> draws, EventLog* log = nullptr)
