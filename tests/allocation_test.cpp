@@ -86,35 +86,42 @@ TEST(AllocationTest, TheCounterSeesAnAllocation) {
             1);
 }
 
-TEST(AllocationTest, AWholeRunAllocatesNothing) {
+// A whole run into /dev/null and a failed one into /dev/full, with either
+// hand-over, and the exit status each gave.
+struct RunCase {
+  const char* device;
+  HandOver handOver;
+  int status;
+};
+
+void PrintTo(const RunCase& runCase, std::ostream* out) {
+  *out << runCase.device;
+}
+
+class RunAllocationTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RunAllocationTest, ARunAllocatesNothing) {
+  static RunCase runCase;
   static int status = -1;
+  runCase = GetParam();
   const long during = allocationsDuring([] {
-    const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
     static RunStorage storage;
-    StdoutConsole console({devNull, devNull, HandOver::WholeRun, false}, storage.bytes,
+    StdoutConsole console({output, output, runCase.handOver, false}, storage.bytes,
                           storage.statements);
     ClockRandomSource random;
     status = runExercise(console, random);
-    ::close(devNull);
+    ::close(output);
   });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, GetParam().status);
   EXPECT_EQ(during, 0);
 }
 
-TEST(AllocationTest, AFailedRunAllocatesNothingEither) {
-  static int status = -1;
-  const long during = allocationsDuring([] {
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    static RunStorage storage;
-    StdoutConsole console({full, full, HandOver::EachStatement, false}, storage.bytes,
-                          storage.statements);
-    ClockRandomSource random;
-    status = runExercise(console, random);
-    ::close(full);
-  });
-  EXPECT_EQ(status, 110);
-  EXPECT_EQ(during, 0);
-}
+INSTANTIATE_TEST_SUITE_P(Runs, RunAllocationTest,
+                         ::testing::Values(RunCase{"/dev/null", HandOver::WholeRun, 0},
+                                           RunCase{"/dev/null", HandOver::EachStatement, 0},
+                                           RunCase{"/dev/full", HandOver::WholeRun, 110},
+                                           RunCase{"/dev/full", HandOver::EachStatement, 110}));
 
 }  // namespace
 }  // namespace symbols
