@@ -4,8 +4,8 @@
 
 namespace symbols {
 
-int outputErrorCode(int errnoValue) {
-  switch (errnoValue) {
+int outputErrorCode(int systemError) {
+  switch (systemError) {
     case EBADF:
       return output_error::kNotOpenForWriting;
     case ENOSPC:

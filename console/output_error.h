@@ -13,7 +13,8 @@ inline constexpr int kBrokenPipe = 113;         // the reader went away (SIGPIPE
 inline constexpr int kOtherWriteFault = 119;    // any other refusal
 }  // namespace output_error
 
-// The error code for a write that failed with `errnoValue`; never 0.
-int outputErrorCode(int errnoValue);
+// The error code for a write that failed with the system's error number
+// `systemError` (errno on POSIX, GetLastError() on Windows); never 0.
+int outputErrorCode(int systemError);
 
 }  // namespace symbols

@@ -11,16 +11,21 @@ HandOver handOverFor(int fd) {
   return ::isatty(fd) == 1 ? HandOver::EachStatement : HandOver::WholeRun;
 }
 
-bool screenCanClear(int fd) {
+ScreenClearing screenClearingFor(int fd) {
   if (::isatty(fd) != 1) {
-    return false;
+    return ScreenClearing::None;
   }
   const char* terminal = std::getenv("TERM");
-  return terminal != nullptr && *terminal != '\0' && std::string_view(terminal) != "dumb";
+  const bool takesSequences =
+      terminal != nullptr && *terminal != '\0' && std::string_view(terminal) != "dumb";
+  return takesSequences ? ScreenClearing::ControlSequence : ScreenClearing::None;
 }
 
+void clearConsoleScreen(int /*fd*/) {}
+
 StdoutConsole::Setup standardOutputSetup() {
-  return {STDOUT_FILENO, STDERR_FILENO, handOverFor(STDOUT_FILENO), screenCanClear(STDOUT_FILENO)};
+  return {STDOUT_FILENO, STDERR_FILENO, handOverFor(STDOUT_FILENO),
+          screenClearingFor(STDOUT_FILENO)};
 }
 
 }  // namespace symbols

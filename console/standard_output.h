@@ -9,9 +9,15 @@ namespace symbols {
 // code by code; the whole run at once anywhere else.
 HandOver handOverFor(OutputHandle output);
 
-// True when `output` is a screen that takes control sequences: the screen of
-// a pipe, a file or a dumb terminal cannot be cleared.
-bool screenCanClear(OutputHandle output);
+// How the screen of `output` is cleared: a terminal that is not dumb takes
+// control sequences, a Windows console the console API (or the sequences,
+// where it takes them); a pipe or a file has no screen.
+ScreenClearing screenClearingFor(OutputHandle output);
+
+// Blanks the whole screen of a Windows console in its current colours and
+// puts the cursor in row 1, column 1. POSIX terminals take control sequences
+// instead, and there it does nothing.
+void clearConsoleScreen(OutputHandle output);
 
 // The console's set-up for this process: the standard output, with the
 // standard error for the failure reports it refuses.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "console/output_error.h"
+#include "console/standard_output.h"
 #include "console/write_all.h"
 
 namespace symbols {
@@ -21,9 +22,15 @@ StdoutConsole::StdoutConsole(const Setup& setup, std::span<char> bytes,
 }
 
 void StdoutConsole::clearScreen() {
-  // Held and handed over with the first statement: no write of its own.
-  if (setup_.screenCanClear) {
-    append(kHomeAndErase);
+  switch (setup_.screenClearing) {
+    case ScreenClearing::ControlSequence:
+      append(kHomeAndErase);  // handed over with the first statement: no write of its own
+      break;
+    case ScreenClearing::ConsoleApi:
+      clearConsoleScreen(setup_.output);  // nothing is written yet: the blank screen comes first
+      break;
+    case ScreenClearing::None:
+      break;
   }
 }
 

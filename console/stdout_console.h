@@ -23,6 +23,13 @@ struct StatementEnd {
   std::uint16_t place = 0;
 };
 
+// How the console clears the screen it writes to.
+enum class ScreenClearing {
+  None,             // a pipe, a file, a dumb terminal: there is no screen to clear
+  ControlSequence,  // kHomeAndErase, handed over with the first statement
+  ConsoleApi,       // a Windows console that takes no control sequences
+};
+
 // The bytes that home the cursor and blank a terminal's screen.
 inline constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
 
@@ -37,7 +44,7 @@ class StdoutConsole final : public Console {
     OutputHandle output{};
     OutputHandle reportFallback{};  // takes a failure report that `output` refuses
     HandOver handOver = HandOver::EachStatement;
-    bool screenCanClear = false;  // `output` is a screen that takes kHomeAndErase
+    ScreenClearing screenClearing = ScreenClearing::None;
   };
 
   // `bytes` and `statements` are the storage; text beyond it is handed over

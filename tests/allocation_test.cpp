@@ -107,7 +107,7 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
   const long during = allocationsDuring([] {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
     static RunStorage storage;
-    StdoutConsole console({output, output, runCase.handOver, false}, storage.bytes,
+    StdoutConsole console({output, output, runCase.handOver, ScreenClearing::None}, storage.bytes,
                           storage.statements);
     ClockRandomSource random;
     status = runExercise(console, random);

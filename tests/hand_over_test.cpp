@@ -69,7 +69,7 @@ class HandOverTest : public ::testing::Test {
   // and storage.
   Outcome run(const std::vector<std::string>& groups, HandOver handOver, int output) {
     static RunStorage storage;
-    StdoutConsole console({output, fallback_[1], handOver, false}, storage.bytes,
+    StdoutConsole console({output, fallback_[1], handOver, ScreenClearing::None}, storage.bytes,
                           storage.statements);
     testing::ScriptedRandom random(testing::drawsForGroups(groups));
     Outcome outcome;

@@ -113,7 +113,8 @@ TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   ChildSetup setup;
   setup.launcher = {strace, "-qq",         "-e", "trace=write",
                     "-e",   "signal=none", "-o", directory.file("trace")};
-  setup.extraEnvironment = {"TERM=xterm"};
+  // LeakSanitizer, in the sanitized build, cannot run under a tracer.
+  setup.extraEnvironment = {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"};
   setup.output = handOver.output;
   setup.outputPath = directory.file("out");
   if (handOver.terminalOutput) {

@@ -57,8 +57,9 @@ class WriteRecorder {
 // A console over `output` with the program's own storage.
 class ConsoleOver {
  public:
-  ConsoleOver(int output, HandOver handOver, bool screenCanClear = false, int fallback = -1)
-      : console({output, fallback < 0 ? output : fallback, handOver, screenCanClear},
+  ConsoleOver(int output, HandOver handOver,
+              ScreenClearing screenClearing = ScreenClearing::None, int fallback = -1)
+      : console({output, fallback < 0 ? output : fallback, handOver, screenClearing},
                 storage_.bytes, storage_.statements) {}
 
  private:
@@ -110,7 +111,7 @@ TEST(StdoutConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
 
 TEST(StdoutConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
   WriteRecorder recorder;
-  ConsoleOver over(recorder.writeEnd(), HandOver::EachStatement, true);
+  ConsoleOver over(recorder.writeEnd(), HandOver::EachStatement, ScreenClearing::ControlSequence);
   StdoutConsole& console = over.console;
   console.clearScreen();
   console.endLine();
@@ -127,7 +128,7 @@ class SmallStorageTest : public ::testing::TestWithParam<HandOver> {
 
 TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   WriteRecorder recorder;
-  StdoutConsole console({recorder.writeEnd(), recorder.writeEnd(), GetParam(), false}, bytes_,
+  StdoutConsole console({recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_,
                         ends_);
   std::string expected;
   for (int statement = 0; statement < 7; ++statement) {
@@ -151,7 +152,7 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
   // holds all 12 bytes of the text and so goes out before it ends.
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   const int fallback = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  StdoutConsole console({full, fallback, GetParam(), false}, bytes_, ends_);
+  StdoutConsole console({full, fallback, GetParam(), ScreenClearing::None}, bytes_, ends_);
   EXPECT_EQ(console.finishStatement(1), 0) << "empty";
   EXPECT_EQ(console.finishStatement(2), 0) << "empty";
   console.writeText("0123456789ab");
@@ -195,14 +196,14 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesCanBeCleared) {
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
 
   ::setenv("TERM", "xterm-256color", 1);
-  EXPECT_TRUE(screenCanClear(screen));
-  EXPECT_FALSE(screenCanClear(pipeFds[1])) << "a pipe has no screen";
+  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::ControlSequence);
+  EXPECT_EQ(screenClearingFor(pipeFds[1]), ScreenClearing::None) << "a pipe has no screen";
   ::setenv("TERM", "dumb", 1);
-  EXPECT_FALSE(screenCanClear(screen));
+  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::None);
   ::setenv("TERM", "", 1);
-  EXPECT_FALSE(screenCanClear(screen));
+  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::None);
   ::unsetenv("TERM");
-  EXPECT_FALSE(screenCanClear(screen));
+  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::None);
 
   if (previous != nullptr) {
     ::setenv("TERM", saved.c_str(), 1);
@@ -279,7 +280,7 @@ TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
     const int fd = GetParam().open();
     int reportPipe[2];
     ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
-    ConsoleOver over(fd, handOver, false, reportPipe[1]);
+    ConsoleOver over(fd, handOver, ScreenClearing::None, reportPipe[1]);
     StdoutConsole& console = over.console;
 
     console.writeText("first");
@@ -312,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
 TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
-  ConsoleOver over(output.writeEnd(), HandOver::EachStatement, false, fallback.writeEnd());
+  ConsoleOver over(output.writeEnd(), HandOver::EachStatement, ScreenClearing::None, fallback.writeEnd());
   StdoutConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});

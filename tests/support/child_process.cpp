@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -134,7 +135,13 @@ Child::Child(const ChildSetup& setup) {
   arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
-    environment.emplace_back(*variable);
+    const std::string_view inherited(*variable);
+    const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
+    const bool replaced = std::any_of(setup.extraEnvironment.begin(), setup.extraEnvironment.end(),
+                                      [&](const std::string& extra) { return extra.starts_with(name); });
+    if (!replaced) {
+      environment.emplace_back(inherited);
+    }
   }
   environment.insert(environment.end(), setup.extraEnvironment.begin(),
                      setup.extraEnvironment.end());

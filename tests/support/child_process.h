@@ -37,7 +37,7 @@ struct ChildSetup {
   // A program to start the program through, such as a tracer, with its own
   // arguments; the program's path and arguments follow them.
   std::vector<std::string> launcher;
-  std::vector<std::string> extraEnvironment;  // NAME=value, added to the test's own
+  std::vector<std::string> extraEnvironment;  // NAME=value, added to the test's own or replacing it
 };
 
 struct ChildResult {
