@@ -16,7 +16,7 @@ TEST(FindFirstFuzzInputsTest, AgreeWithTheReferenceSearch) {
   for (const char* folder : {"corpus", "regressions"}) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(SYMBOLS_FUZZ_INPUTS) / folder)) {
-      const std::string bytes = testing::readFile(entry.path());
+      const std::string bytes = testing::readFile(entry.path().string());
       const auto [word, text] = testing::splitFindFirstInput(
           reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
       EXPECT_EQ(findFirst(word, text), testing::referenceFindFirst(word, text)) << entry.path();

@@ -4,18 +4,24 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-
-#include <stdlib.h>
 
 namespace symbols::testing {
 
 TemporaryDirectory::TemporaryDirectory() {
-  std::string pattern = "/tmp/symbols-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
+  std::random_device entropy;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+    const std::filesystem::path candidate = base / ("symbols-test-" + std::to_string(entropy()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+    }
+  }
+  if (path_.empty()) {
     ADD_FAILURE() << "no temporary directory";
   }
-  path_ = pattern;
 }
 
 TemporaryDirectory::~TemporaryDirectory() {

@@ -4,7 +4,8 @@
 
 namespace symbols::testing {
 
-// A fresh directory under /tmp, removed with everything in it at the end.
+// A fresh directory in the system's temporary folder, removed with everything
+// in it at the end.
 class TemporaryDirectory {
  public:
   TemporaryDirectory();

@@ -1,0 +1,49 @@
+#include "console/standard_output.h"
+
+#include <windows.h>
+
+namespace symbols {
+
+namespace {
+
+bool consoleMode(HANDLE output, DWORD& mode) {
+  return GetConsoleMode(output, &mode) != 0;
+}
+
+}  // namespace
+
+HandOver handOverFor(HANDLE output) {
+  DWORD mode = 0;
+  return consoleMode(output, mode) ? HandOver::EachStatement : HandOver::WholeRun;
+}
+
+ScreenClearing screenClearingFor(HANDLE output) {
+  DWORD mode = 0;
+  if (!consoleMode(output, mode)) {
+    return ScreenClearing::None;
+  }
+  // The console's mode is left as the user has it.
+  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ? ScreenClearing::ControlSequence
+                                                          : ScreenClearing::ConsoleApi;
+}
+
+void clearConsoleScreen(HANDLE output) {
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  if (GetConsoleScreenBufferInfo(output, &screen) == 0) {
+    return;
+  }
+  const COORD home{0, 0};
+  const auto cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
+  DWORD done = 0;
+  // Blank in the colours the console has now: the program changes no colour.
+  FillConsoleOutputCharacterA(output, ' ', cells, home, &done);
+  FillConsoleOutputAttribute(output, screen.wAttributes, cells, home, &done);
+  SetConsoleCursorPosition(output, home);
+}
+
+StdoutConsole::Setup standardOutputSetup() {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  return {output, GetStdHandle(STD_ERROR_HANDLE), handOverFor(output), screenClearingFor(output)};
+}
+
+}  // namespace symbols

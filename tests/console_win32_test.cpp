@@ -1,0 +1,199 @@
+// The console over the Windows output handles: hand-overs, error codes, and
+// the control routine's own path.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/run_storage.h"
+#include "console/break_control-win32.h"
+#include "console/output_error.h"
+#include "console/signals.h"
+#include "console/standard_output.h"
+#include "console/stdout_console.h"
+#include "tests/support/files.h"
+
+namespace symbols {
+namespace {
+
+class Pipe {
+ public:
+  Pipe() { EXPECT_NE(CreatePipe(&read_, &write_, nullptr, 1 << 16), 0); }
+  ~Pipe() {
+    closeRead();
+    CloseHandle(write_);
+  }
+  HANDLE writeEnd() const { return write_; }
+  void closeRead() {
+    if (read_ != nullptr) {
+      CloseHandle(read_);
+      read_ = nullptr;
+    }
+  }
+  std::string readAvailable() {
+    std::string all;
+    DWORD waiting = 0;
+    while (PeekNamedPipe(read_, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting > 0) {
+      std::string chunk(waiting, '\0');
+      DWORD size = 0;
+      ReadFile(read_, chunk.data(), waiting, &size, nullptr);
+      all.append(chunk.data(), size);
+    }
+    return all;
+  }
+
+ private:
+  HANDLE read_ = nullptr;
+  HANDLE write_ = nullptr;
+};
+
+const char* nameOf(HandOver handOver) {
+  return handOver == HandOver::WholeRun ? "whole run" : "each statement";
+}
+
+TEST(Win32ConsoleTest, APipeTakesTheWholeRunAndHasNoScreenToClear) {
+  Pipe pipe;
+  EXPECT_EQ(handOverFor(pipe.writeEnd()), HandOver::WholeRun);
+  EXPECT_EQ(screenClearingFor(pipe.writeEnd()), ScreenClearing::None);
+}
+
+TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
+  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
+    SCOPED_TRACE(nameOf(handOver));
+    Pipe pipe;
+    static RunStorage storage;
+    StdoutConsole console({pipe.writeEnd(), pipe.writeEnd(), handOver, ScreenClearing::None},
+                          storage.bytes, storage.statements);
+    console.clearScreen();
+    console.writeInteger(66);
+    console.writeChar(' ');
+    EXPECT_EQ(console.finishStatement(3), 0);
+    console.writeText("Slovo");
+    console.endLine();
+    EXPECT_EQ(console.finishStatement(11), 0);
+    EXPECT_EQ(console.finishRun(), 0);
+    EXPECT_EQ(pipe.readAvailable(), "66 Slovo\r\n") << "CR LF written once, not translated";
+  }
+}
+
+struct FaultCase {
+  const char* name;
+  int code;
+};
+
+class Win32FaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
+  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
+    SCOPED_TRACE(nameOf(handOver));
+    Pipe output;
+    Pipe fallback;
+    HANDLE target = output.writeEnd();
+    HANDLE closed = nullptr;
+    if (GetParam().code == 105) {
+      DuplicateHandle(GetCurrentProcess(), output.writeEnd(), GetCurrentProcess(), &closed, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS);
+      CloseHandle(closed);
+      target = closed;
+    } else {
+      output.closeRead();
+    }
+    static RunStorage storage;
+    StdoutConsole console({target, fallback.writeEnd(), handOver, ScreenClearing::None},
+                          storage.bytes, storage.statements);
+    console.writeText("first");
+    (void)console.finishStatement(1);
+    EXPECT_EQ(console.finishRun(), GetParam().code);
+    EXPECT_EQ(console.fault().statementNumber, 1);
+    console.reportFailure("report\r\n");
+    EXPECT_EQ(fallback.readAvailable(), "report\r\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, Win32FaultTest,
+                         ::testing::Values(FaultCase{"ClosedHandle", 105},
+                                           FaultCase{"GoneReader", 113}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase {
+  DWORD error;
+  int code;
+};
+
+class Win32ErrorCodeTest : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(Win32ErrorCodeTest, EachCauseHasItsOwnCode) {
+  EXPECT_EQ(outputErrorCode(static_cast<int>(GetParam().error)), GetParam().code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, Win32ErrorCodeTest,
+    ::testing::Values(ErrorCase{ERROR_INVALID_HANDLE, 105}, ErrorCase{ERROR_ACCESS_DENIED, 105},
+                      ErrorCase{ERROR_DISK_FULL, 110}, ErrorCase{ERROR_HANDLE_DISK_FULL, 110},
+                      ErrorCase{ERROR_FILE_TOO_LARGE, 111}, ErrorCase{ERROR_WRITE_FAULT, 112},
+                      ErrorCase{ERROR_GEN_FAILURE, 112}, ErrorCase{ERROR_IO_DEVICE, 112},
+                      ErrorCase{ERROR_BROKEN_PIPE, 113}, ErrorCase{ERROR_NO_DATA, 113},
+                      ErrorCase{ERROR_INVALID_PARAMETER, 119}));
+
+DWORD WINAPI deliver(void* event) {
+  return static_cast<DWORD>(onConsoleControl(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event))));
+}
+
+// In a child process: a console that holds the whole run in a file writes
+// three statements and half of a fourth, then the control routine is called
+// for `event` on a thread of its own, as the system calls it.
+void breakWhileCollecting(const std::string& path, DWORD event) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  static RunStorage storage;
+  StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
+                        storage.statements);
+  prepareSignals(console.heldText());
+  for (const char* statement : {"\r\n", "66 ", "81 "}) {
+    console.writeText(statement);
+    (void)console.finishStatement(3);
+  }
+  console.writeText("7");
+  HANDLE thread = CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{event}), 0,
+                               nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD handled = TRUE;
+  GetExitCodeThread(thread, &handled);
+  if (handled == FALSE) {
+    ExitProcess(7);  // the event is not a break: the program goes on
+  }
+}
+
+class Win32BreakTest : public ::testing::TestWithParam<DWORD> {};
+
+// The death test's child runs the test again from its start, so the file's
+// name must be the same in both processes.
+std::string breakOutputPath(DWORD event) {
+  return (std::filesystem::temp_directory_path() /
+          ("symbols-break-test-" + std::to_string(event) + ".out"))
+      .string();
+}
+
+TEST_P(Win32BreakTest, ABreakHandsOverTheEndedStatementsWritesCaretCAndEnds255) {
+  const std::string path = breakOutputPath(GetParam());
+  EXPECT_EXIT(breakWhileCollecting(path, GetParam()), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(testing::readFile(path), "\r\n66 81 ^C\r\n") << "the open statement is not written";
+  std::filesystem::remove(path);
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, Win32BreakTest,
+                         ::testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT),
+                         [](const auto& info) {
+                           return info.param == CTRL_C_EVENT ? "CtrlC" : "CtrlBreak";
+                         });
+
+TEST(Win32BreakTest, ClosingTheWindowIsLeftToTheSystem) {
+  const std::string path = breakOutputPath(CTRL_CLOSE_EVENT);
+  EXPECT_EXIT(breakWhileCollecting(path, CTRL_CLOSE_EVENT), ::testing::ExitedWithCode(7), "");
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace symbols

@@ -1,0 +1,77 @@
+// The cross-built Windows program run under wine as a real process, through a
+// pipe, into a file, into a full device and with its standard output closed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/files.h"
+#include "tests/support/run_text.h"
+
+namespace symbols {
+namespace {
+
+using testing::ChildResult;
+using testing::ChildSetup;
+
+ChildSetup underWine(ChildSetup::Output output, const std::string& path = "") {
+  ChildSetup setup;
+  setup.launcher = {SYMBOLS_WINE};
+  setup.output = output;
+  setup.outputPath = path;
+  return setup;
+}
+
+void expectWholeRun(const std::string& text) {
+  const testing::RunTextCheck check = testing::checkRunText(text);
+  EXPECT_EQ(check.problem, "");
+  EXPECT_TRUE(check.complete) << "a run cut short: " << text.size() << " bytes";
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no screen to clear off a console";
+}
+
+TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
+  for (int run = 0; run < 3; ++run) {
+    const ChildResult result = testing::runSymbols(underWine(ChildSetup::Output::Pipe));
+    EXPECT_EQ(result.exitCode(), 0);
+    EXPECT_EQ(result.err, "");
+    expectWholeRun(result.out);
+  }
+}
+
+TEST(WineProgramTest, IntoAFileAWholeRun) {
+  testing::TemporaryDirectory directory;
+  const ChildResult result =
+      testing::runSymbols(underWine(ChildSetup::Output::Path, directory.file("out")));
+  EXPECT_EQ(result.exitCode(), 0);
+  EXPECT_EQ(result.err, "");
+  expectWholeRun(testing::readFile(directory.file("out")));
+}
+
+struct FaultCase {
+  const char* name;
+  ChildSetup::Output output;
+  const char* path;
+  int code;
+};
+
+void PrintTo(const FaultCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
+class WineFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(WineFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
+  const FaultCase& fault = GetParam();
+  const ChildResult result = testing::runSymbols(underWine(fault.output, fault.path));
+  EXPECT_EQ(result.err, "Runtime error " + std::to_string(fault.code) + " at 0001:0001.\r\n");
+  EXPECT_EQ(result.exitCode(), fault.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WineFaultTest,
+    ::testing::Values(FaultCase{"FullDevice", ChildSetup::Output::Path, "/dev/full", 110},
+                      FaultCase{"Closed", ChildSetup::Output::Closed, "", 105}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace symbols
