@@ -140,8 +140,24 @@ TerminalRun runInPane() {
   return run;
 }
 
-TEST(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
-  ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "the terminal test needs tmux";
+// The terminal tests need tmux: without it they are skipped, and say so,
+// except under CI, which must have it.
+void needTmux() {
+  if (std::system("command -v tmux >/dev/null 2>&1") == 0) {
+    return;
+  }
+  if (std::getenv("CI") != nullptr) {
+    FAIL() << "CI must have tmux for the terminal tests";
+  }
+  GTEST_SKIP() << "tmux is not installed: the program is not tried on a real terminal";
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override { needTmux(); }
+};
+
+TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
   bool sawARunThatFits = false;
   for (int attempt = 0; attempt < 10 && !sawARunThatFits; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
@@ -177,11 +193,13 @@ TEST(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
 // must not write another; a SIGINT sent by kill the program shows as ^C, once
 // Ctrl-Q lets the output go on. Either way it ends with 255 and leaves the
 // terminal's modes as it found them.
-class TerminalBreakTest : public ::testing::TestWithParam<bool> {};
+class TerminalBreakTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { needTmux(); }
+};
 
 TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255) {
   const bool typed = GetParam();
-  ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "the terminal test needs tmux";
   testing::TemporaryDirectory directory;
   const auto file = [&](const char* name) { return directory.file(name); };
   // The shell waits for the program through a break, then reports.
