@@ -138,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{ERROR_INVALID_PARAMETER, 119}));
 
 DWORD WINAPI deliver(void* event) {
-  return static_cast<DWORD>(onConsoleControl(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event))));
+  return static_cast<DWORD>(
+      onConsoleControl(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event))));
 }
 
 // In a child process: a console that holds the whole run in a file writes
@@ -156,8 +157,8 @@ void breakWhileCollecting(const std::string& path, DWORD event) {
     (void)console.finishStatement(3);
   }
   console.writeText("7");
-  HANDLE thread = CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{event}), 0,
-                               nullptr);
+  HANDLE thread =
+      CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{event}), 0, nullptr);
   WaitForSingleObject(thread, INFINITE);
   DWORD handled = TRUE;
   GetExitCodeThread(thread, &handled);
@@ -183,8 +184,7 @@ TEST_P(Win32BreakTest, ABreakHandsOverTheEndedStatementsWritesCaretCAndEnds255) 
   std::filesystem::remove(path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, Win32BreakTest,
-                         ::testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT),
+INSTANTIATE_TEST_SUITE_P(Events, Win32BreakTest, ::testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT),
                          [](const auto& info) {
                            return info.param == CTRL_C_EVENT ? "CtrlC" : "CtrlBreak";
                          });

@@ -30,8 +30,8 @@ BreakOutcome breakWhileCollecting() {
   if (child == 0) {
     std::signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
     static RunStorage storage;
-    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
-                          storage.statements);
+    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
+                          storage.bytes, storage.statements);
     prepareSignals(console.heldText());
     for (const char* statement : {"\r\n", "66 ", "81 "}) {
       console.writeText(statement);

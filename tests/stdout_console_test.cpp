@@ -57,8 +57,8 @@ class WriteRecorder {
 // A console over `output` with the program's own storage.
 class ConsoleOver {
  public:
-  ConsoleOver(int output, HandOver handOver,
-              ScreenClearing screenClearing = ScreenClearing::None, int fallback = -1)
+  ConsoleOver(int output, HandOver handOver, ScreenClearing screenClearing = ScreenClearing::None,
+              int fallback = -1)
       : console({output, fallback < 0 ? output : fallback, handOver, screenClearing},
                 storage_.bytes, storage_.statements) {}
 
@@ -128,8 +128,8 @@ class SmallStorageTest : public ::testing::TestWithParam<HandOver> {
 
 TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   WriteRecorder recorder;
-  StdoutConsole console({recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_,
-                        ends_);
+  StdoutConsole console(
+      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_);
   std::string expected;
   for (int statement = 0; statement < 7; ++statement) {
     const std::string text(static_cast<std::size_t>(statement * 3),
@@ -313,7 +313,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
 TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
-  ConsoleOver over(output.writeEnd(), HandOver::EachStatement, ScreenClearing::None, fallback.writeEnd());
+  ConsoleOver over(output.writeEnd(), HandOver::EachStatement, ScreenClearing::None,
+                   fallback.writeEnd());
   StdoutConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});

@@ -137,8 +137,9 @@ Child::Child(const ChildSetup& setup) {
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string_view inherited(*variable);
     const std::string_view name = inherited.substr(0, inherited.find('=') + 1);
-    const bool replaced = std::any_of(setup.extraEnvironment.begin(), setup.extraEnvironment.end(),
-                                      [&](const std::string& extra) { return extra.starts_with(name); });
+    const bool replaced =
+        std::any_of(setup.extraEnvironment.begin(), setup.extraEnvironment.end(),
+                    [&](const std::string& extra) { return extra.starts_with(name); });
     if (!replaced) {
       environment.emplace_back(inherited);
     }
