@@ -14,6 +14,7 @@
 #include "console/standard_output.h"
 #include "console/stdout_console.h"
 #include "tests/support/files.h"
+#include "tests/support/held_run.h"
 
 namespace symbols {
 namespace {
@@ -142,9 +143,9 @@ DWORD WINAPI deliver(void* event) {
       onConsoleControl(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event))));
 }
 
-// In a child process: a console that holds the whole run in a file writes
-// three statements and half of a fourth, then the control routine is called
-// for `event` on a thread of its own, as the system calls it.
+// In a child process: a console that holds the whole run in a file is in the
+// middle of it when the control routine is called for `event`, on a thread
+// of its own, as the system calls it.
 void breakWhileCollecting(const std::string& path, DWORD event) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -152,11 +153,7 @@ void breakWhileCollecting(const std::string& path, DWORD event) {
   StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
                         storage.statements);
   prepareSignals(console.heldText());
-  for (const char* statement : {"\r\n", "66 ", "81 "}) {
-    console.writeText(statement);
-    (void)console.finishStatement(3);
-  }
-  console.writeText("7");
+  testing::holdPartOfARun(console);
   HANDLE thread =
       CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{event}), 0, nullptr);
   WaitForSingleObject(thread, INFINITE);
@@ -180,7 +177,7 @@ std::string breakOutputPath(DWORD event) {
 TEST_P(Win32BreakTest, ABreakHandsOverTheEndedStatementsWritesCaretCAndEnds255) {
   const std::string path = breakOutputPath(GetParam());
   EXPECT_EXIT(breakWhileCollecting(path, GetParam()), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(testing::readFile(path), "\r\n66 81 ^C\r\n") << "the open statement is not written";
+  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
   std::filesystem::remove(path);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/run_storage.h"
 #include "console/stdout_console.h"
+#include "tests/support/held_run.h"
 
 namespace symbols {
 namespace {
@@ -21,8 +22,8 @@ struct BreakOutcome {
   int waitStatus = 0;
 };
 
-// In a child: a console that holds the whole run writes three statements and
-// half of a fourth, then the break comes.
+// In a child: a console that holds the whole run is in the middle of it when
+// the break comes.
 BreakOutcome breakWhileCollecting() {
   int pipeFds[2];
   EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
@@ -33,11 +34,7 @@ BreakOutcome breakWhileCollecting() {
     StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
                           storage.bytes, storage.statements);
     prepareSignals(console.heldText());
-    for (const char* statement : {"\r\n", "66 ", "81 "}) {
-      console.writeText(statement);
-      (void)console.finishStatement(3);
-    }
-    console.writeText("7");
+    testing::holdPartOfARun(console);
     ::raise(SIGINT);
     ::_exit(1);  // not reached: the break ends the program
   }
@@ -54,7 +51,7 @@ BreakOutcome breakWhileCollecting() {
 
 TEST(BreakHandlerTest, ABreakWhileTheRunIsHeldHandsOverTheEndedStatementsFirst) {
   const BreakOutcome outcome = breakWhileCollecting();
-  EXPECT_EQ(outcome.written, "\r\n66 81 ^C\r\n") << "the open statement is not written";
+  EXPECT_EQ(outcome.written, std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
   ASSERT_TRUE(WIFEXITED(outcome.waitStatus));
   EXPECT_EQ(WEXITSTATUS(outcome.waitStatus), 255);
 }
