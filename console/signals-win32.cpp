@@ -20,6 +20,7 @@ constexpr UINT kBreakExitStatus = 255;
 std::atomic<const HeldText*> heldAtBreak{nullptr};
 HANDLE runThread = nullptr;
 DWORD runThreadId = 0;
+std::atomic<bool> breaking{false};
 
 void discardWaitingKeys() {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -34,6 +35,11 @@ void discardWaitingKeys() {
 BOOL WINAPI onConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
     return FALSE;  // closing the window, logging off: the system's own way
+  }
+  if (breaking.exchange(true)) {
+    // A second break while the first one's write is stuck ends the program at once.
+    TerminateProcess(GetCurrentProcess(), kBreakExitStatus);
+    return TRUE;
   }
   if (runThread != nullptr && GetCurrentThreadId() != runThreadId &&
       SuspendThread(runThread) != static_cast<DWORD>(-1)) {
