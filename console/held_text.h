@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string_view>
 
 #include "console/output_handle.h"
+#include "console/write_all.h"
 
 namespace symbols {
 
@@ -24,5 +26,15 @@ struct HeldText {
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
+
+// What a break hands over of `held` before its ^C: the ended statements, unless
+// a write of them is under way, whose part the system took stays as it is.
+// Async-signal-safe.
+inline void handOverAtBreak(const HeldText& held) noexcept {
+  if (!held.handingOver.load()) {
+    const std::size_t ended = held.endedBytes.load(std::memory_order_acquire);
+    (void)writeAll(held.output, std::string_view(held.bytes, ended));
+  }
+}
 
 }  // namespace symbols

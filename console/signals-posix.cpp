@@ -47,10 +47,8 @@ void onBreak(int /*signal*/, siginfo_t* info, void* /*context*/) {
   discardWaitingKeys();
   const HeldText* held = heldAtBreak.load(std::memory_order_acquire);
   const int output = held != nullptr ? held->output : STDOUT_FILENO;
-  // What a write under way has given the system is unknown: it stays as it is.
-  if (held != nullptr && !held->handingOver.load()) {
-    const std::size_t ended = held->endedBytes.load(std::memory_order_acquire);
-    (void)writeAll(output, std::string_view(held->bytes, ended));
+  if (held != nullptr) {
+    handOverAtBreak(*held);
   }
   (void)writeAll(output, terminalShowedBreak(info, output) ? kLineEnd : kCaretC);
   ::_exit(kBreakExitStatus);

@@ -51,10 +51,8 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   discardWaitingKeys();
   const HeldText* held = heldAtBreak.load(std::memory_order_acquire);
   HANDLE output = held != nullptr ? held->output : GetStdHandle(STD_OUTPUT_HANDLE);
-  // What a write under way has given the system is unknown: it stays as it is.
-  if (held != nullptr && !held->handingOver.load()) {
-    const std::size_t ended = held->endedBytes.load(std::memory_order_acquire);
-    (void)writeAll(output, std::string_view(held->bytes, ended));
+  if (held != nullptr) {
+    handOverAtBreak(*held);
   }
   (void)writeAll(output, std::string_view("^C\r\n"));
   // At once, without the run-time library's exit work, which could wait for
