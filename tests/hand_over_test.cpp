@@ -17,6 +17,7 @@
 #include "app/run_storage.h"
 #include "console/stdout_console.h"
 #include "tests/support/capturing_console.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/run_script.h"
 #include "tests/support/scripted_random.h"
 
@@ -38,15 +39,6 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
 
 const char* nameOf(HandOver handOver) {
   return handOver == HandOver::WholeRun ? "whole run" : "each statement";
-}
-
-std::string drain(int fd) {
-  std::string all;
-  char buffer[4096];
-  for (ssize_t size; (size = ::read(fd, buffer, sizeof buffer)) > 0;) {
-    all.append(buffer, static_cast<std::size_t>(size));
-  }
-  return all;
 }
 
 class HandOverTest : public ::testing::Test {
@@ -74,7 +66,7 @@ class HandOverTest : public ::testing::Test {
     testing::ScriptedRandom random(testing::drawsForGroups(groups));
     Outcome outcome;
     outcome.status = runExercise(console, random);
-    outcome.report = drain(fallback_[0]);
+    outcome.report = testing::readToEnd(fallback_[0]);
     return outcome;
   }
 
@@ -87,7 +79,7 @@ class HandOverTest : public ::testing::Test {
     Outcome outcome = run(groups, handOver, file);
     ::setrlimit(RLIMIT_FSIZE, &limit_);
     ::lseek(file, 0, SEEK_SET);
-    outcome.kept = drain(file);
+    outcome.kept = testing::readToEnd(file);
     ::close(file);
     return outcome;
   }

@@ -129,13 +129,9 @@ TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
                          ? testing::readFile(setup.outputPath)
                          : result.out;
   if (handOver.terminalOutput) {
-    text = terminal.readAvailable();
-    // The terminal's output processing turns each line feed into CR LF.
-    for (std::size_t at; (at = text.find("\r\r\n")) != std::string::npos;) {
-      text.erase(at, 1);
-    }
-    ASSERT_TRUE(text.starts_with("\x1b[H\x1b[2J")) << "a terminal's screen is cleared";
-    text.erase(0, 7);
+    text = testing::withoutAddedReturns(terminal.readAvailable());
+    ASSERT_TRUE(text.starts_with(testing::kScreenClearing)) << "a terminal's screen is cleared";
+    text.erase(0, testing::kScreenClearing.size());
   }
   const testing::RunTextCheck check = testing::checkRunText(text);
   ASSERT_TRUE(check.complete) << check.problem;
@@ -278,20 +274,38 @@ struct BreakRun {
   std::string afterFiller;
 };
 
-// Starts the program on a full pipe, sends SIGINT while its write is blocked,
-// then lets the pipe drain.
+// The program started with a full pipe as its standard output, held in its
+// first write until the test reads the pipe.
+class BlockedOnFullPipe {
+ public:
+  explicit BlockedOnFullPipe(ChildSetup setup) : child_(onPipe(std::move(setup))) {
+    pipe_.closeWriteEnd();
+    EXPECT_TRUE(testing::waitUntilBlockedInWrite(child_.pid(), 10));
+  }
+
+  testing::FullPipe& pipe() { return pipe_; }
+  testing::Child& child() { return child_; }
+
+ private:
+  ChildSetup onPipe(ChildSetup setup) const {
+    setup.output = ChildSetup::Output::Descriptor;
+    setup.outputFd = pipe_.writeEnd();
+    return setup;
+  }
+
+  testing::FullPipe pipe_;
+  testing::Child child_;
+};
+
+// Sends SIGINT while the program's write is blocked, then lets the pipe drain.
 BreakRun breakWhileBlocked(ChildSetup setup) {
-  testing::FullPipe pipe;
-  setup.output = ChildSetup::Output::Descriptor;
-  setup.outputFd = pipe.writeEnd();
-  testing::Child child(setup);
-  pipe.closeWriteEnd();
-  EXPECT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10));
-  ::kill(child.pid(), SIGINT);
-  const std::string drained = pipe.read(std::string::npos, 10000);
-  BreakRun run{child.finish(), ""};
-  EXPECT_GE(drained.size(), pipe.fillerSize());
-  run.afterFiller = drained.substr(std::min(drained.size(), pipe.fillerSize()));
+  BlockedOnFullPipe blocked(std::move(setup));
+  ::kill(blocked.child().pid(), SIGINT);
+  const std::string drained = blocked.pipe().read(std::string::npos, 10000);
+  BreakRun run{blocked.child().finish(), ""};
+  const std::size_t filler = blocked.pipe().fillerSize();
+  EXPECT_GE(drained.size(), filler);
+  run.afterFiller = drained.substr(std::min(drained.size(), filler));
   return run;
 }
 
@@ -313,17 +327,12 @@ TEST(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
 }
 
 TEST(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
-  testing::FullPipe pipe;
-  ChildSetup setup;
-  setup.output = ChildSetup::Output::Descriptor;
-  setup.outputFd = pipe.writeEnd();
-  testing::Child child(setup);
-  pipe.closeWriteEnd();
-  ASSERT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10));
-  ::kill(child.pid(), SIGINT);
-  ASSERT_TRUE(testing::waitUntilBlockedInWrite(child.pid(), 10, 4)) << "stuck writing ^C";
-  ::kill(child.pid(), SIGINT);
-  EXPECT_EQ(child.finish().signal(), SIGINT);
+  BlockedOnFullPipe blocked({});
+  const pid_t program = blocked.child().pid();
+  ::kill(program, SIGINT);
+  ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "stuck writing ^C";
+  ::kill(program, SIGINT);
+  EXPECT_EQ(blocked.child().finish().signal(), SIGINT);
 }
 
 TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {

@@ -12,6 +12,7 @@
 
 #include "app/run_storage.h"
 #include "console/stdout_console.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/held_run.h"
 
 namespace symbols {
@@ -40,10 +41,7 @@ BreakOutcome breakWhileCollecting() {
   }
   ::close(pipeFds[1]);
   BreakOutcome outcome;
-  char buffer[256];
-  for (ssize_t size; (size = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
-    outcome.written.append(buffer, static_cast<std::size_t>(size));
-  }
+  outcome.written = testing::readToEnd(pipeFds[0]);
   ::close(pipeFds[0]);
   ::waitpid(child, &outcome.waitStatus, 0);
   return outcome;

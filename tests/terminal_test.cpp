@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
-constexpr std::string_view kClearing = "\x1b[H\x1b[2J";
 
 class TmuxPane {
  public:
@@ -70,17 +69,10 @@ bool waitFor(const std::string& path, std::chrono::seconds limit) {
   return true;
 }
 
-// The terminal's output processing turns each line feed into CR LF.
-std::string withoutAddedReturns(std::string bytes) {
-  for (std::size_t at; (at = bytes.find("\r\r\n")) != std::string::npos;) {
-    bytes.erase(at, 1);
-  }
-  return bytes;
-}
-
 // The run's own text: what follows the screen clearing.
 std::string_view runTextOf(std::string_view bytes) {
-  return bytes.starts_with(kClearing) ? bytes.substr(kClearing.size()) : bytes;
+  return bytes.starts_with(testing::kScreenClearing) ? bytes.substr(testing::kScreenClearing.size())
+                                                     : bytes;
 }
 
 // Writes 30 lines of other text, waits for the go file, runs the program and
@@ -122,8 +114,9 @@ TerminalRun runInPane() {
   // tmux copies and draws what it reads a moment later: wait for the whole run.
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    const std::string bytes = withoutAddedReturns(testing::readFile(directory.file("pane.bytes")));
-    const std::size_t clearing = bytes.rfind(kClearing);
+    const std::string bytes =
+        testing::withoutAddedReturns(testing::readFile(directory.file("pane.bytes")));
+    const std::size_t clearing = bytes.rfind(testing::kScreenClearing);
     run.bytes = clearing == std::string::npos ? "" : bytes.substr(clearing);
     if ((!run.bytes.empty() && testing::checkRunText(runTextOf(run.bytes)).complete) ||
         std::chrono::steady_clock::now() > deadline) {
@@ -163,7 +156,7 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     const TerminalRun run = runInPane();
     ASSERT_EQ(run.status, "0\n");
-    ASSERT_TRUE(run.bytes.starts_with(kClearing)) << "the screen is cleared first";
+    ASSERT_TRUE(run.bytes.starts_with(testing::kScreenClearing)) << "the screen is cleared first";
     const testing::RunTextCheck check = testing::checkRunText(runTextOf(run.bytes));
     ASSERT_EQ(check.problem, "");
     ASSERT_TRUE(check.complete);

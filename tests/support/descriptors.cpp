@@ -12,6 +12,15 @@
 
 namespace symbols::testing {
 
+std::string readToEnd(int fd) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t size; (size = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(size));
+  }
+  return all;
+}
+
 FullPipe::FullPipe() {
   EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
   const std::string block(4096, 'f');

@@ -5,6 +5,10 @@
 
 namespace symbols::testing {
 
+// Everything `fd` gives until its end, or, for one that does not block, until
+// it has nothing more for now.
+std::string readToEnd(int fd);
+
 // A pipe already full, so that the next blocking write to it waits until the
 // test reads.
 class FullPipe {

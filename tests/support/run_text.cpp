@@ -83,6 +83,13 @@ std::string expectedRunText(std::string_view symbols) {
   return text;
 }
 
+std::string withoutAddedReturns(std::string bytes) {
+  for (std::size_t at; (at = bytes.find("\r\r\n")) != std::string::npos;) {
+    bytes.erase(at, 1);
+  }
+  return bytes;
+}
+
 RunTextCheck checkRunText(std::string_view bytes) {
   RunTextCheck check;
   const std::string header = "\r\n" + kStarRule + "\r\n";

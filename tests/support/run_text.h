@@ -10,6 +10,13 @@ extern const std::string kRowHeading;
 extern const std::string kFoundLine;     // the found verdict with its line end
 extern const std::string kNotFoundLine;  // the not-found verdict with its line end
 
+// What a terminal's screen is cleared with, before the run's text.
+inline constexpr std::string_view kScreenClearing = "\x1b[H\x1b[2J";
+
+// The bytes a program wrote to a terminal, as read from its other side: the
+// terminal's output processing turned each line feed into CR LF.
+std::string withoutAddedReturns(std::string bytes);
+
 // Every byte a complete run writes for the row `symbols`, screen clearing aside.
 std::string expectedRunText(std::string_view symbols);
 
