@@ -1,14 +1,13 @@
 #!/bin/sh
-# Builds the release symbols, the two floor programs and the benchmark in
-# build-bench/, then prints the CPU time of each per run into a pipe and into a
-# regular file, the ratios of symbols to the floors, and the peak memory.
+# Builds the bench preset (the release symbols, the two floor programs and the
+# benchmark, in build/bench/), then prints the CPU time of each per run into a
+# pipe and into a regular file, the ratios of symbols to the floors, and the
+# peak memory.
 #   bench/run.sh [RUNS]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSYMBOLS_TESTS=OFF \
-  -DSYMBOLS_BENCH=ON >/dev/null
-cmake --build "$build" --parallel \
-  --target symbols symbols_floor_one_write symbols_floor_each_statement startup_bench >/dev/null
+cd "$root"
+cmake --workflow --preset bench >/dev/null
+build="$root/build/bench"
 "$build/bench/startup_bench" "$build/bench/symbols_floor_one_write" \
   "$build/bench/symbols_floor_each_statement" "$build/symbols" "${1:-3000}"

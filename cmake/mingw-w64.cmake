@@ -14,10 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Tests, and the discovery of their names, run the .exe files under wine,
-# quiet, with a wine prefix of the build's own (made at the first start).
+# Tests, and the discovery of their names, run the .exe files under wine, in a
+# wine prefix of the build's own.
 find_program(SYMBOLS_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(SYMBOLS_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR
-      /usr/bin/env WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix ${SYMBOLS_WINE})
+      ${CMAKE_CURRENT_LIST_DIR}/run-under-wine.sh ${SYMBOLS_WINE} ${CMAKE_BINARY_DIR}/wine-prefix)
 endif()

@@ -1,5 +1,7 @@
 #include "console/clock_random_source.h"
 
+#include <limits>
+
 namespace symbols {
 
 namespace {
@@ -19,14 +21,24 @@ std::uint64_t mixSeed(std::uint64_t timeOfDay, std::uint64_t processId) {
   return mix(mix(timeOfDay) ^ processId);
 }
 
-void ClockRandomSource::seed(std::uint64_t value) {
-  engine_.seed(value);
+// SplitMix64: a counter stepped by an odd constant through the finaliser,
+// which is one-to-one, so the 2^64 outputs of a period are each met once.
+std::uint64_t ClockRandomSource::next() {
+  state_ += 0x9E3779B97F4A7C15U;
+  return mix(state_);
 }
 
 std::int16_t ClockRandomSource::random(std::int16_t n) {
-  // The distribution rejects the engine's surplus values, so there is no modulo bias.
-  std::uniform_int_distribution<int> draw(0, n - 1);
-  return static_cast<std::int16_t>(draw(engine_));
+  // Values at and above the last whole multiple of n are drawn again, so every
+  // remainder is equally likely: no modulo bias.
+  const auto range = static_cast<std::uint64_t>(n);
+  const std::uint64_t limit =
+      std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % range;
+  std::uint64_t value = next();
+  while (value >= limit) {
+    value = next();
+  }
+  return static_cast<std::int16_t>(value % range);
 }
 
 }  // namespace symbols

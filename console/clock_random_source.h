@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <random>
 
 #include "console/random_source.h"
 
@@ -13,11 +12,13 @@ class ClockRandomSource final : public RandomSource {
   // mixed with the process id, so that runs started one right after the other
   // differ, and so do runs started in the same nanosecond.
   void seedFromClock() override;
-  void seed(std::uint64_t value);
+  void seed(std::uint64_t value) { state_ = value; }
   std::int16_t random(std::int16_t n) override;
 
  private:
-  std::mt19937_64 engine_;
+  std::uint64_t next();
+
+  std::uint64_t state_ = 0;  // seeded once, before the first draw
 };
 
 // The seed for a time of day and a process id. Each goes through a mixing

@@ -15,6 +15,7 @@ namespace symbols {
 // signal handler and from another thread.
 struct HeldText {
   OutputHandle output{};
+  SystemWrite write = systemWrite;
   const char* bytes = nullptr;
   // The ended statements' bytes, from bytes[0] on; stored with release after
   // the bytes themselves.
@@ -33,7 +34,7 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free &&
 inline void handOverAtBreak(const HeldText& held) noexcept {
   if (!held.handingOver.load()) {
     const std::size_t ended = held.endedBytes.load(std::memory_order_acquire);
-    (void)writeAll(held.output, std::string_view(held.bytes, ended));
+    (void)writeAll(held.output, std::string_view(held.bytes, ended), held.write);
   }
 }
 

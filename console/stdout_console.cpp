@@ -19,6 +19,7 @@ StdoutConsole::StdoutConsole(const Setup& setup, std::span<char> bytes,
   assert(bytes.size() <= std::numeric_limits<std::uint16_t>::max());
   held_.output = setup.output;
   held_.bytes = bytes.data();
+  held_.write = setup.write;
 }
 
 void StdoutConsole::clearScreen() {
@@ -77,8 +78,9 @@ int StdoutConsole::finishRun() {
 }
 
 void StdoutConsole::reportFailure(std::string_view line) {
-  if (writeAll(setup_.output, line).error != 0) {
-    (void)writeAll(setup_.reportFallback, line);  // nowhere left to tell of a failure here
+  if (writeAll(setup_.output, line, setup_.write).error != 0) {
+    (void)writeAll(setup_.reportFallback, line,
+                   setup_.write);  // nowhere left to tell of a failure here
   }
 }
 
@@ -101,7 +103,7 @@ void StdoutConsole::handOver() {
   if (heldBytes_ > 0 && fault_.errorCode == 0) {
     held_.handingOver.store(true);
     const WriteOutcome outcome =
-        writeAll(setup_.output, std::string_view(bytes_.data(), heldBytes_));
+        writeAll(setup_.output, std::string_view(bytes_.data(), heldBytes_), setup_.write);
     if (outcome.error != 0) {
       noteRefusal(outcome.accepted, outputErrorCode(outcome.error));
     }

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/held_text.h"
 #include "console/output_handle.h"
+#include "console/write_all.h"
 
 namespace symbols {
 
@@ -45,6 +46,7 @@ class StdoutConsole final : public Console {
     OutputHandle reportFallback{};  // takes a failure report that `output` refuses
     HandOver handOver = HandOver::EachStatement;
     ScreenClearing screenClearing = ScreenClearing::None;
+    SystemWrite write = systemWrite;  // every write the console makes goes through it
   };
 
   // `bytes` and `statements` are the storage; text beyond it is handed over
@@ -65,7 +67,7 @@ class StdoutConsole final : public Console {
   const HeldText& heldText() const { return held_; }
 
  private:
-  void append(std::string_view bytes);
+  void append(std::string_view text);
   void handOver();
   void noteRefusal(std::size_t accepted, int errorCode);
 

@@ -22,11 +22,20 @@ int waitUntilWritable(int fd) noexcept {
 
 }  // namespace
 
-WriteOutcome writeAll(int fd, std::string_view bytes) noexcept {
+long systemWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
+  const ssize_t written = ::write(output, bytes, size);
+  if (written < 0) {
+    error = errno;
+  }
+  return written;
+}
+
+WriteOutcome writeAll(int output, std::string_view bytes, SystemWrite write) noexcept {
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
-    const ssize_t written =
-        ::write(fd, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted);
+    int error = 0;
+    const long written =
+        write(output, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted, error);
     if (written > 0) {
       outcome.accepted += static_cast<std::size_t>(written);
       continue;
@@ -35,17 +44,17 @@ WriteOutcome writeAll(int fd, std::string_view bytes) noexcept {
       outcome.error = EIO;  // nothing accepted and no reason given: retrying would spin
       return outcome;
     }
-    if (errno == EINTR) {
+    if (error == EINTR) {
       continue;
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      if (const int error = waitUntilWritable(fd); error != 0) {
-        outcome.error = error;
+    if (error == EAGAIN || error == EWOULDBLOCK) {
+      if (const int pollError = waitUntilWritable(output); pollError != 0) {
+        outcome.error = pollError;
         return outcome;
       }
       continue;
     }
-    outcome.error = errno;
+    outcome.error = error;
     return outcome;
   }
   return outcome;

@@ -6,22 +6,30 @@
 
 namespace symbols {
 
-WriteOutcome writeAll(OutputHandle output, std::string_view bytes) noexcept {
+long systemWrite(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
+  // WriteFile passes the bytes as they stand: no text-mode translation.
+  const auto asked = static_cast<DWORD>(std::min<std::size_t>(size, 0x7FFFFFFF));
+  DWORD written = 0;
+  if (WriteFile(output, bytes, asked, &written, nullptr) == 0) {
+    error = static_cast<int>(GetLastError());
+    return -1;
+  }
+  return static_cast<long>(written);
+}
+
+WriteOutcome writeAll(HANDLE output, std::string_view bytes, SystemWrite write) noexcept {
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
-    // WriteFile passes the bytes as they stand: no text-mode translation.
-    const auto size =
-        static_cast<DWORD>(std::min<std::size_t>(bytes.size() - outcome.accepted, MAXDWORD));
-    DWORD written = 0;
-    if (WriteFile(output, bytes.data() + outcome.accepted, size, &written, nullptr) == 0) {
-      outcome.error = static_cast<int>(GetLastError());
-      return outcome;
+    int error = 0;
+    const long written =
+        write(output, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted, error);
+    if (written > 0) {
+      outcome.accepted += static_cast<std::size_t>(written);
+      continue;
     }
-    if (written == 0) {
-      outcome.error = ERROR_WRITE_FAULT;  // nothing taken and no reason given: retrying would spin
-      return outcome;
-    }
-    outcome.accepted += written;
+    // Nothing taken and no reason given: retrying would spin.
+    outcome.error = written == 0 ? static_cast<int>(ERROR_WRITE_FAULT) : error;
+    return outcome;
   }
   return outcome;
 }

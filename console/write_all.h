@@ -7,15 +7,25 @@
 
 namespace symbols {
 
+// One call of the system's write: the bytes it took, or -1 with the system's
+// error number (errno, GetLastError()) in `error`. A test puts its own in.
+using SystemWrite = long (*)(OutputHandle output, const char* bytes, std::size_t size,
+                             int& error) noexcept;
+
+// The platform's own write call.
+long systemWrite(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept;
+
 struct WriteOutcome {
   std::size_t accepted = 0;  // the bytes the system took, from the first on
   int error = 0;             // the system's error number for the write that failed, or 0
 };
 
-// Writes every byte to `output`: a short write goes on with the rest, an
-// interrupted write is tried again, and a descriptor that would block is
-// waited for. The bytes accepted before a failure stay written.
+// Writes every byte to `output`: a short write goes on with the rest. On
+// POSIX an interrupted write is tried again and a descriptor that would block
+// is waited for. A call that takes nothing and names no error is a failure,
+// not a reason to try again. The bytes accepted before a failure stay written.
 // Async-signal-safe.
-WriteOutcome writeAll(OutputHandle output, std::string_view bytes) noexcept;
+WriteOutcome writeAll(OutputHandle output, std::string_view bytes,
+                      SystemWrite write = systemWrite) noexcept;
 
 }  // namespace symbols

@@ -89,13 +89,14 @@ TEST(AllocationTest, TheCounterSeesAnAllocation) {
 // A whole run into /dev/null and a failed one into /dev/full, with either
 // hand-over, and the exit status each gave.
 struct RunCase {
+  const char* name;
   const char* device;
   HandOver handOver;
   int status;
 };
 
 void PrintTo(const RunCase& runCase, std::ostream* out) {
-  *out << runCase.device;
+  *out << runCase.name;
 }
 
 class RunAllocationTest : public ::testing::TestWithParam<RunCase> {};
@@ -117,11 +118,14 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
   EXPECT_EQ(during, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, RunAllocationTest,
-                         ::testing::Values(RunCase{"/dev/null", HandOver::WholeRun, 0},
-                                           RunCase{"/dev/null", HandOver::EachStatement, 0},
-                                           RunCase{"/dev/full", HandOver::WholeRun, 110},
-                                           RunCase{"/dev/full", HandOver::EachStatement, 110}));
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RunAllocationTest,
+    ::testing::Values(RunCase{"WholeRunIntoDevNull", "/dev/null", HandOver::WholeRun, 0},
+                      RunCase{"EachStatementIntoDevNull", "/dev/null", HandOver::EachStatement, 0},
+                      RunCase{"WholeRunIntoDevFull", "/dev/full", HandOver::WholeRun, 110},
+                      RunCase{"EachStatementIntoDevFull", "/dev/full", HandOver::EachStatement,
+                              110}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

@@ -42,7 +42,8 @@ TEST_P(UniformDrawTest, EveryValueFromZeroToNMinusOneIsEquallyLikely) {
 INSTANTIATE_TEST_SUITE_P(Ranges, UniformDrawTest,
                          ::testing::Values(UniformCase{1, 1e-9}, UniformCase{3, 13.82},
                                            UniformCase{9, 26.12}, UniformCase{25, 51.18},
-                                           UniformCase{40, 73.40}));
+                                           UniformCase{40, 73.40}),
+                         [](const auto& info) { return "Random" + std::to_string(info.param.n); });
 
 TEST(MixSeedTest, NeighbouringTimesAndProcessIdsAllGiveDifferentSeeds) {
   // Runs started together read the same time, or times a few nanoseconds

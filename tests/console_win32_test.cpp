@@ -84,6 +84,10 @@ struct FaultCase {
   int code;
 };
 
+void PrintTo(const FaultCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
 class Win32FaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
@@ -119,9 +123,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, Win32FaultTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ErrorCase {
+  const char* name;
   DWORD error;
   int code;
 };
+
+void PrintTo(const ErrorCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
 
 class Win32ErrorCodeTest : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -129,14 +138,21 @@ TEST_P(Win32ErrorCodeTest, EachCauseHasItsOwnCode) {
   EXPECT_EQ(outputErrorCode(static_cast<int>(GetParam().error)), GetParam().code);
 }
 
+#define SYMBOLS_ERROR_CASE(error, code) \
+  ErrorCase {                           \
+#error, error, code                 \
+  }
 INSTANTIATE_TEST_SUITE_P(
     Causes, Win32ErrorCodeTest,
-    ::testing::Values(ErrorCase{ERROR_INVALID_HANDLE, 105}, ErrorCase{ERROR_ACCESS_DENIED, 105},
-                      ErrorCase{ERROR_DISK_FULL, 110}, ErrorCase{ERROR_HANDLE_DISK_FULL, 110},
-                      ErrorCase{ERROR_FILE_TOO_LARGE, 111}, ErrorCase{ERROR_WRITE_FAULT, 112},
-                      ErrorCase{ERROR_GEN_FAILURE, 112}, ErrorCase{ERROR_IO_DEVICE, 112},
-                      ErrorCase{ERROR_BROKEN_PIPE, 113}, ErrorCase{ERROR_NO_DATA, 113},
-                      ErrorCase{ERROR_INVALID_PARAMETER, 119}));
+    ::testing::Values(
+        SYMBOLS_ERROR_CASE(ERROR_INVALID_HANDLE, 105), SYMBOLS_ERROR_CASE(ERROR_ACCESS_DENIED, 105),
+        SYMBOLS_ERROR_CASE(ERROR_DISK_FULL, 110), SYMBOLS_ERROR_CASE(ERROR_HANDLE_DISK_FULL, 110),
+        SYMBOLS_ERROR_CASE(ERROR_FILE_TOO_LARGE, 111), SYMBOLS_ERROR_CASE(ERROR_WRITE_FAULT, 112),
+        SYMBOLS_ERROR_CASE(ERROR_GEN_FAILURE, 112), SYMBOLS_ERROR_CASE(ERROR_IO_DEVICE, 112),
+        SYMBOLS_ERROR_CASE(ERROR_CRC, 112), SYMBOLS_ERROR_CASE(ERROR_BROKEN_PIPE, 113),
+        SYMBOLS_ERROR_CASE(ERROR_NO_DATA, 113), SYMBOLS_ERROR_CASE(ERROR_INVALID_PARAMETER, 119)),
+    [](const auto& info) { return std::string(info.param.name); });
+#undef SYMBOLS_ERROR_CASE
 
 DWORD WINAPI deliver(void* event) {
   return static_cast<DWORD>(
@@ -167,18 +183,33 @@ void breakWhileCollecting(const std::string& path, DWORD event) {
 class Win32BreakTest : public ::testing::TestWithParam<DWORD> {};
 
 // The death test's child runs the test again from its start, so the file's
-// name must be the same in both processes.
-std::string breakOutputPath(DWORD event) {
-  return (std::filesystem::temp_directory_path() /
-          ("symbols-break-test-" + std::to_string(event) + ".out"))
-      .string();
+// name must be the same in both processes: the first makes a unique one and
+// hands it on in the environment, which the child inherits.
+std::string breakOutputPath() {
+  constexpr const char* kVariable = "SYMBOLS_BREAK_TEST_OUTPUT";
+  char inherited[MAX_PATH] = {};
+  if (GetEnvironmentVariableA(kVariable, inherited, MAX_PATH) != 0) {
+    return inherited;
+  }
+  char folder[MAX_PATH] = {};
+  char path[MAX_PATH] = {};
+  EXPECT_NE(GetTempPathA(MAX_PATH, folder), 0U);
+  EXPECT_NE(GetTempFileNameA(folder, "sym", 0, path), 0U);
+  SetEnvironmentVariableA(kVariable, path);
+  return path;
+}
+
+// Forgets the file's name once the test is over, so that the next one makes its own.
+void forgetBreakOutput(const std::string& path) {
+  std::filesystem::remove(path);
+  SetEnvironmentVariableA("SYMBOLS_BREAK_TEST_OUTPUT", nullptr);
 }
 
 TEST_P(Win32BreakTest, ABreakHandsOverTheEndedStatementsWritesCaretCAndEnds255) {
-  const std::string path = breakOutputPath(GetParam());
+  const std::string path = breakOutputPath();
   EXPECT_EXIT(breakWhileCollecting(path, GetParam()), ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
-  std::filesystem::remove(path);
+  forgetBreakOutput(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, Win32BreakTest, ::testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT),
@@ -187,9 +218,9 @@ INSTANTIATE_TEST_SUITE_P(Events, Win32BreakTest, ::testing::Values(CTRL_C_EVENT,
                          });
 
 TEST(Win32BreakTest, ClosingTheWindowIsLeftToTheSystem) {
-  const std::string path = breakOutputPath(CTRL_CLOSE_EVENT);
+  const std::string path = breakOutputPath();
   EXPECT_EXIT(breakWhileCollecting(path, CTRL_CLOSE_EVENT), ::testing::ExitedWithCode(7), "");
-  std::filesystem::remove(path);
+  forgetBreakOutput(path);
 }
 
 }  // namespace

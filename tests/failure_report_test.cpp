@@ -6,6 +6,7 @@ namespace symbols {
 namespace {
 
 struct ReportCase {
+  const char* name;
   int errorCode;
   StatementSite site;
   std::uint16_t statementNumber;
@@ -14,7 +15,7 @@ struct ReportCase {
 };
 
 void PrintTo(const ReportCase& testCase, std::ostream* out) {
-  *out << testCase.text;
+  *out << testCase.name;
 }
 
 class FailureReportTest : public ::testing::TestWithParam<ReportCase> {};
@@ -26,13 +27,15 @@ TEST_P(FailureReportTest, HasThreeDecimalDigitsAndUpperCaseHexadecimalPlace) {
   EXPECT_EQ(failureExitStatus(stop), reportCase.exitStatus);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FailureReportTest,
-                         ::testing::Values(ReportCase{2, StatementSite::ListedCode, 0x1B,
-                                                      "Runtime error 002 at 0003:001B.\r\n", 2},
-                                           ReportCase{105, StatementSite::Verdict, 0xFFFF,
-                                                      "Runtime error 105 at 000B:FFFF.\r\n", 105},
-                                           ReportCase{0x1F3, StatementSite::RowSymbol, 0xABCD,
-                                                      "Runtime error 243 at 0007:ABCD.\r\n", 243}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, FailureReportTest,
+    ::testing::Values(ReportCase{"LeadingZeros", 2, StatementSite::ListedCode, 0x1B,
+                                 "Runtime error 002 at 0003:001B.\r\n", 2},
+                      ReportCase{"HighestNumber", 105, StatementSite::Verdict, 0xFFFF,
+                                 "Runtime error 105 at 000B:FFFF.\r\n", 105},
+                      ReportCase{"LowEightBitsOfTheCode", 0x1F3, StatementSite::RowSymbol, 0xABCD,
+                                 "Runtime error 243 at 0007:ABCD.\r\n", 243}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

@@ -72,7 +72,7 @@ class HandOverTest : public ::testing::Test {
 
   // Runs into a fresh file that the system lets grow to `limit` bytes.
   Outcome runUnderLimit(const std::vector<std::string>& groups, HandOver handOver, rlim_t limit) {
-    const int file = ::open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const int file = testing::openAnonymousFile();
     EXPECT_GE(file, 0);
     const rlimit cut{limit, limit_.rlim_max};
     EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);

@@ -16,12 +16,15 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
+#include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -85,7 +88,14 @@ void PrintTo(const HandOverCase& testCase, std::ostream* out) {
   *out << testCase.name;
 }
 
-class HandOverTest : public ::testing::TestWithParam<HandOverCase> {};
+class HandOverTest : public ::testing::TestWithParam<HandOverCase> {
+ protected:
+  void SetUp() override {
+    if (!testing::toolFound(SYMBOLS_STRACE)) {
+      testing::skipOrFailUnderCi("strace is not installed: the write calls cannot be counted");
+    }
+  }
+};
 
 // The write calls on descriptor 1 in a strace log of the write calls.
 std::vector<std::string> writesToStandardOutput(const std::string& log) {
@@ -100,13 +110,7 @@ std::vector<std::string> writesToStandardOutput(const std::string& log) {
 }
 
 TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
-  const std::string strace = "/usr/bin/strace";
-  if (::access(strace.c_str(), X_OK) != 0) {
-    if (std::getenv("CI") != nullptr) {
-      FAIL() << "CI must have strace";
-    }
-    GTEST_SKIP() << "strace is not installed: the write calls cannot be counted";
-  }
+  const std::string strace = SYMBOLS_STRACE;
   const HandOverCase& handOver = GetParam();
   testing::TemporaryDirectory directory;
   const testing::Pseudoterminal terminal;
@@ -208,9 +212,11 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
   EXPECT_EQ(result.err, "");
 }
 
-// The place a run must report when the system accepts `accepted` bytes of it:
-// the statement holding the first byte refused, and its number.
-std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check) {
+// The places a run may report when the system accepts `accepted` bytes of it:
+// the statement holding the first byte refused, and its number. Where the
+// kept text stops right after a code that may have been the listing's last,
+// that statement is another code or the line end after the listing.
+std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTextCheck& check) {
   std::vector<std::pair<int, std::size_t>> statements = {{1, 2}, {2, 82}};
   for (std::size_t code = 0; code < check.symbols.size() + (check.listingComplete ? 0 : 1);
        ++code) {
@@ -223,18 +229,30 @@ std::string placeAfter(std::size_t accepted, const testing::RunTextCheck& check)
     const std::size_t verdict = (found ? testing::kFoundLine : testing::kNotFoundLine).size();
     statements.insert(statements.end(), {{8, 2}, {9, 2}, {10, 82}, {11, verdict}});
   }
+  const auto place = [](int site, std::size_t number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(site),
+                  static_cast<unsigned>(number));
+    return std::string(text);
+  };
   std::size_t end = 0;
   for (std::size_t number = 1; number <= statements.size(); ++number) {
     end += statements[number - 1].second;
     if (accepted < end) {
-      char place[32];
-      std::snprintf(place, sizeof place, "%04X:%04X",
-                    static_cast<unsigned>(statements[number - 1].first),
-                    static_cast<unsigned>(number));
-      return place;
+      std::vector<std::string> places = {place(statements[number - 1].first, number)};
+      if (check.listingMayHaveEnded && number == statements.size()) {
+        places.push_back(place(4, number));
+      }
+      return places;
     }
   }
-  return "none";
+  return {};
+}
+
+// The place in a report line such as "Runtime error 111 at 0003:0020.\r\n".
+std::string reportedPlace(const std::string& report) {
+  const std::size_t at = report.find(" at ");
+  return at == std::string::npos ? "" : report.substr(at + 4, 9);
 }
 
 // With SIGXFSZ at its default, as a shell leaves it: the limit is a write error.
@@ -260,14 +278,36 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
     ASSERT_EQ(written.size(), limit) << "every byte the system accepted is kept";
     ASSERT_EQ(reportedCode(result.err), 111);
     ASSERT_EQ(result.exitCode(), 111);
-    const std::string place = placeAfter(limit, check);
-    EXPECT_NE(result.err.find(" at " + place + "."), std::string::npos) << result.err;
+    const std::string place = reportedPlace(result.err);
+    const std::vector<std::string> places = placesAfter(limit, check);
+    EXPECT_NE(std::find(places.begin(), places.end(), place), places.end())
+        << result.err << "expected " << ::testing::PrintToString(places);
     listingCuts += place.starts_with("0003:") ? 1 : 0;
     rowCuts += place.starts_with("0007:") ? 1 : 0;
   }
   EXPECT_GE(listingCuts, 3);
   EXPECT_GE(rowCuts, 3);
 }
+
+// The break tests wait for the program to block in a write, which takes the
+// right to look at a child's system calls.
+class BreakTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    const bool visible = testing::systemCallsVisible(child);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    if (!visible) {
+      testing::skipOrFailUnderCi(
+          "no right to look at a child's system calls: its blocked write cannot be waited for");
+    }
+  }
+};
 
 struct BreakRun {
   ChildResult result;
@@ -309,7 +349,7 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
   return run;
 }
 
-TEST(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
+TEST_F(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
   const BreakRun run = breakWhileBlocked({});
   // Off a terminal the run is one write of at most a pipe's atomic size: the
   // pipe takes all of it or nothing, and which depends on whether the pipe
@@ -326,7 +366,7 @@ TEST(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
   EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
 }
 
-TEST(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
+TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
   BlockedOnFullPipe blocked({});
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
@@ -335,7 +375,7 @@ TEST(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
   EXPECT_EQ(blocked.child().finish().signal(), SIGINT);
 }
 
-TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
+TEST_F(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
   ChildSetup setup;
   setup.ignoreSigint = true;
   const BreakRun run = breakWhileBlocked(setup);
@@ -345,7 +385,7 @@ TEST(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
   EXPECT_EQ(run.result.exitCode(), 0);
 }
 
-TEST(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
+TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
   const testing::Pseudoterminal terminal;
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
   pollfd typed{terminal.keyboard(), POLLIN, 0};
@@ -362,7 +402,7 @@ TEST(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
   EXPECT_EQ(waiting, 12) << "the keys are the foreground program's";
 }
 
-TEST(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
+TEST_F(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
   const testing::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <span>
 #include <string>
 
 #include <fcntl.h>
@@ -18,24 +20,47 @@
 namespace symbols {
 namespace {
 
+// Ended statements a, b, c and d and an open e, in storage for two end marks:
+// the third statement's end hands over what is held, and d is held again.
+void holdAgainAfterAHandOver(Console& console) {
+  for (const char* text : {"a", "b", "c", "d"}) {
+    console.writeText(text);
+    (void)console.finishStatement(1);
+  }
+  console.writeText("e");
+}
+
+struct BreakCase {
+  const char* name;
+  HandOver handOver;
+  std::size_t bytes;       // the console's storage
+  std::size_t statements;  // and its end marks
+  void (*write)(Console&);
+  std::string expected;  // what the output holds after the break
+};
+
+void PrintTo(const BreakCase& breakCase, std::ostream* out) {
+  *out << breakCase.name;
+}
+
 struct BreakOutcome {
   std::string written;
   int waitStatus = 0;
 };
 
-// In a child: a console that holds the whole run is in the middle of it when
-// the break comes.
-BreakOutcome breakWhileCollecting() {
+// In a child: the console is in the middle of a run when the break comes.
+BreakOutcome breakDuring(const BreakCase& breakCase) {
   int pipeFds[2];
   EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
   const pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
     static RunStorage storage;
-    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
-                          storage.bytes, storage.statements);
+    StdoutConsole console({pipeFds[1], pipeFds[1], breakCase.handOver, ScreenClearing::None},
+                          std::span(storage.bytes).first(breakCase.bytes),
+                          std::span(storage.statements).first(breakCase.statements));
     prepareSignals(console.heldText());
-    testing::holdPartOfARun(console);
+    breakCase.write(console);
     ::raise(SIGINT);
     ::_exit(1);  // not reached: the break ends the program
   }
@@ -47,12 +72,26 @@ BreakOutcome breakWhileCollecting() {
   return outcome;
 }
 
-TEST(BreakHandlerTest, ABreakWhileTheRunIsHeldHandsOverTheEndedStatementsFirst) {
-  const BreakOutcome outcome = breakWhileCollecting();
-  EXPECT_EQ(outcome.written, std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
+class BreakHandlerTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakHandlerTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
+  const BreakOutcome outcome = breakDuring(GetParam());
+  EXPECT_EQ(outcome.written, GetParam().expected);
   ASSERT_TRUE(WIFEXITED(outcome.waitStatus));
   EXPECT_EQ(WEXITSTATUS(outcome.waitStatus), 255);
 }
+
+const std::string kHeldThenCaretC = std::string(testing::kEndedPartOfTheRun) + "^C\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, BreakHandlerTest,
+    ::testing::Values(BreakCase{"WhileTheRunIsHeld", HandOver::WholeRun, 1548, 499,
+                                testing::holdPartOfARun, kHeldThenCaretC},
+                      BreakCase{"AfterEachStatementWasHandedOver", HandOver::EachStatement, 1548,
+                                499, testing::holdPartOfARun, kHeldThenCaretC},
+                      BreakCase{"WhileHeldAgainAfterAHandOver", HandOver::WholeRun, 8, 2,
+                                holdAgainAfterAHandOver, "abcd^C\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

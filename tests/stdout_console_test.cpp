@@ -1,6 +1,8 @@
 #include "console/stdout_console.h"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -15,12 +17,18 @@
 #include <pthread.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include "app/run_exercise.h"
 #include "app/run_storage.h"
 #include "console/output_error.h"
 #include "console/standard_output.h"
 #include "tests/support/descriptors.h"
+#include "tests/support/printers.h"
+#include "tests/support/run_script.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/system_calls.h"
 
 namespace symbols {
 namespace {
@@ -40,7 +48,7 @@ class WriteRecorder {
 
   std::vector<std::string> writes() {
     std::vector<std::string> messages;
-    char buffer[1024];
+    char buffer[4096];
     for (;;) {
       const ssize_t size = ::recv(fds_[0], buffer, sizeof buffer, MSG_DONTWAIT);
       if (size < 0) {
@@ -147,6 +155,21 @@ TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   EXPECT_EQ(received, expected);
 }
 
+TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
+  WriteRecorder recorder;
+  StdoutConsole console(
+      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_);
+  for (const char* text : {"ab", "cd", "ef"}) {
+    console.writeText(text);
+    EXPECT_EQ(console.finishStatement(1), 0);
+  }
+  EXPECT_EQ(console.finishRun(), 0);
+  const std::vector<std::string> expected = GetParam() == HandOver::WholeRun
+                                                ? std::vector<std::string>{"abcdef"}
+                                                : std::vector<std::string>{"ab", "cd", "ef"};
+  EXPECT_EQ(recorder.writes(), expected);
+}
+
 TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefusedByte) {
   // /dev/full refuses the first byte: it lies in the third statement, which
   // holds all 12 bytes of the text and so goes out before it ends.
@@ -177,7 +200,7 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRun) 
   const testing::Pseudoterminal terminal;
   int pipeFds[2];
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-  const int file = ::open("/tmp", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  const int file = testing::openAnonymousFile();
   ASSERT_GE(file, 0);
   EXPECT_EQ(handOverFor(terminal.keyboard()), HandOver::EachStatement);
   EXPECT_EQ(handOverFor(pipeFds[1]), HandOver::WholeRun);
@@ -214,12 +237,13 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesCanBeCleared) {
 }
 
 struct ErrnoCase {
+  const char* name;
   int errnoValue;
   int code;
 };
 
 void PrintTo(const ErrnoCase& testCase, std::ostream* out) {
-  *out << "errno " << testCase.errnoValue;
+  *out << testCase.name;
 }
 
 class OutputErrorCodeTest : public ::testing::TestWithParam<ErrnoCase> {};
@@ -230,11 +254,13 @@ TEST_P(OutputErrorCodeTest, EachCauseHasItsOwnCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, OutputErrorCodeTest,
-    ::testing::Values(ErrnoCase{EBADF, 105}, ErrnoCase{ENOSPC, 110}, ErrnoCase{EDQUOT, 110},
-                      ErrnoCase{EFBIG, 111}, ErrnoCase{EIO, 112}, ErrnoCase{EPIPE, 113},
-                      ErrnoCase{EINVAL, 119},
+    ::testing::Values(ErrnoCase{"EBADF", EBADF, 105}, ErrnoCase{"ENOSPC", ENOSPC, 110},
+                      ErrnoCase{"EDQUOT", EDQUOT, 110}, ErrnoCase{"EFBIG", EFBIG, 111},
+                      ErrnoCase{"EIO", EIO, 112}, ErrnoCase{"EPIPE", EPIPE, 113},
+                      ErrnoCase{"EINVAL", EINVAL, 119},
                       // Linux numbers ENOBUFS 105: that must not pass for "not open".
-                      ErrnoCase{ENOBUFS, 119}));
+                      ErrnoCase{"ENOBUFS", ENOBUFS, 119}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A descriptor set up for one fault, and the code the console must raise.
 struct FaultCase {
@@ -321,7 +347,17 @@ TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   EXPECT_TRUE(fallback.writes().empty());
 }
 
-void onTestSignal(int /*signal*/) {}
+std::atomic<int> testSignals{0};
+
+void onTestSignal(int /*signal*/) {
+  testSignals.fetch_add(1);
+}
+
+#ifdef SYS_poll
+constexpr long kPollCall = SYS_poll;
+#else
+constexpr long kPollCall = SYS_ppoll;
+#endif
 
 TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
   struct sigaction action {};
@@ -333,30 +369,109 @@ TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
     SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "interrupted write");
     testing::FullPipe pipe;
     if (nonBlocking) {
-      pipe.setWriterNonBlocking();
+      pipe.setWriterNonBlocking();  // it waits in poll for room instead
     }
+    const long blockingCall = nonBlocking ? kPollCall : SYS_write;
     const std::size_t filler = pipe.fillerSize();
     std::string text;
     for (int i = 0; i < 100; ++i) {
       text += static_cast<char>('0' + i % 10);
     }
     const pthread_t writer = ::pthread_self();
+    const pid_t writerThread = ::gettid();
+    testSignals = 0;
+    bool interruptedWhileBlocked = false;
+    bool blockedAgain = false;
     std::string received;
     std::thread reader([&] {
-      std::this_thread::sleep_for(100ms);
+      interruptedWhileBlocked =
+          testing::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
       ::pthread_kill(writer, SIGUSR1);
-      std::this_thread::sleep_for(100ms);
-      received = pipe.read(filler + text.size(), 2000);
+      while (testSignals.load() == 0) {
+        std::this_thread::yield();
+      }
+      // Back in the same call: the interrupted one was taken up again.
+      blockedAgain = testing::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
+      received = pipe.read(filler + text.size(), 10000);
     });
     ConsoleOver over(pipe.writeEnd(), HandOver::EachStatement);
     StdoutConsole& console = over.console;
     console.writeText(text);
     EXPECT_EQ(console.finishStatement(1), 0);
     reader.join();
+    EXPECT_TRUE(interruptedWhileBlocked);
+    EXPECT_TRUE(blockedAgain);
     ASSERT_EQ(received.size(), filler + text.size());
     EXPECT_EQ(received.substr(filler), text);
   }
   ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// A write call that takes at most `step` bytes each time, recording every call.
+struct PartialWrites {
+  static inline std::size_t step = 0;
+  static inline std::string taken;
+  static inline std::vector<std::size_t> asked;
+
+  static long write(int /*fd*/, const char* bytes, std::size_t size, int& /*error*/) noexcept {
+    asked.push_back(size);
+    const std::size_t now = std::min(size, step);
+    taken.append(bytes, now);
+    return static_cast<long>(now);
+  }
+};
+
+TEST(StdoutConsoleTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) {
+    text += static_cast<char>('a' + i % 23);
+  }
+  static std::array<char, 60000> bytes;
+  std::array<StatementEnd, 2> ends{};
+  for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{59999}}) {
+    SCOPED_TRACE("at most " + std::to_string(step) + " bytes a call");
+    PartialWrites::step = step;
+    PartialWrites::taken.clear();
+    PartialWrites::asked.clear();
+    StdoutConsole console(
+        {1, 2, HandOver::EachStatement, ScreenClearing::None, PartialWrites::write}, bytes, ends);
+    console.writeText(text);
+    EXPECT_EQ(console.finishStatement(7), 0);
+    EXPECT_EQ(PartialWrites::taken, text);
+    ASSERT_FALSE(PartialWrites::asked.empty());
+    for (std::size_t call = 0; call < PartialWrites::asked.size(); ++call) {
+      ASSERT_EQ(PartialWrites::asked[call], text.size() - std::min(text.size(), call * step))
+          << "call " << call << " asks for the rest";
+    }
+  }
+}
+
+long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
+                  int& /*error*/) noexcept {
+  return 0;
+}
+
+TEST(StdoutConsoleTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
+  RunStorage storage;
+  StdoutConsole console({1, 2, HandOver::EachStatement, ScreenClearing::None, takesNothing},
+                        storage.bytes, storage.statements);
+  console.writeText("ab");
+  EXPECT_EQ(console.finishStatement(2), 112) << "and no endless retry";
+  EXPECT_EQ(console.fault().statementNumber, 1);
+}
+
+TEST(StdoutConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
+  std::vector<std::string> longest;
+  for (int group = 0; group < 49; ++group) {
+    longest.push_back(group % 2 == 0 ? "YYYYY" : "+*+*+");
+  }
+  WriteRecorder recorder;
+  ConsoleOver over(recorder.writeEnd(), HandOver::WholeRun);
+  testing::ScriptedRandom random(testing::drawsForGroups(longest));
+  ASSERT_EQ(runExercise(over.console, random), 0);
+  const std::vector<std::string> writes = recorder.writes();
+  ASSERT_EQ(writes.size(), 1U);
+  EXPECT_EQ(writes[0].size(), 1541U);
 }
 
 }  // namespace

@@ -32,10 +32,11 @@ TEST(SymbolRowTest, EachCodeBecomesItsCharacterAndTheRestStayCodeZero) {
 }
 
 TEST(SymbolRowTest, TheCharacterTakesTheLowEightBitsOfTheCode) {
-  RunState state = stateWithCodes({0x141, 0x2A});
+  RunState state = stateWithCodes({0x141, 0x2A, 0x1C1});
   buildSymbolRow(state);
   EXPECT_EQ(state.symbolRow[1], 'A');
   EXPECT_EQ(state.symbolRow[2], '*');
+  EXPECT_EQ(state.symbolRow[3], '\xC1') << "all eight bits, the highest too";
 }
 
 TEST(SymbolRowTest, PrintsOneStatementPerSymbolEachFollowedByASpace) {

@@ -1,20 +1,27 @@
-// The built program on a real terminal: an 80x25 tmux pane that already shows
-// other text.
+// The built program on a real terminal: a tmux pane that already shows other
+// text.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include "tests/support/child_process.h"
+#include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
 #include "tests/support/screen_model.h"
+#include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -22,12 +29,19 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kColumns = 80;
-constexpr int kRows = 25;
 
 class TmuxPane {
  public:
-  explicit TmuxPane(const testing::TemporaryDirectory& directory)
-      : tmux_("tmux -f /dev/null -S " + directory.file("tmux.socket") + " ") {}
+  // A pane of kColumns x `rows` running `script` under sh.
+  TmuxPane(const testing::TemporaryDirectory& directory, const std::string& script, int rows)
+      : tmux_(std::string(SYMBOLS_TMUX) + " -f /dev/null -S " + directory.file("tmux.socket") +
+              " ") {
+    testing::writeFile(directory.file("run.sh"), script);
+    (void)run("new-session -d -s run -x " + std::to_string(kColumns) + " -y " +
+              std::to_string(rows) + " 'sh " + directory.file("run.sh") + "'");
+  }
+  TmuxPane(const TmuxPane&) = delete;
+  TmuxPane& operator=(const TmuxPane&) = delete;
   ~TmuxPane() { (void)run("kill-server"); }
 
   // Runs a tmux command; gives its standard output.
@@ -54,6 +68,14 @@ class TmuxPane {
     return rows;
   }
 
+  // The pane's terminal, opened by the test, not as its controlling terminal,
+  // and without waiting to write.
+  int openTerminal() const {
+    std::string path = run("display-message -p -t run '#{pane_tty}'");
+    path.erase(path.find_last_not_of('\n') + 1);
+    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+
  private:
   std::string tmux_;
 };
@@ -67,6 +89,14 @@ bool waitFor(const std::string& path, std::chrono::seconds limit) {
     std::this_thread::sleep_for(20ms);
   }
   return true;
+}
+
+// The terminal tests need tmux: without it they are skipped, and say so,
+// except under CI, which must have it.
+void needTmux() {
+  if (!testing::toolFound(SYMBOLS_TMUX)) {
+    testing::skipOrFailUnderCi("tmux is not installed: the program is not tried on a terminal");
+  }
 }
 
 // The run's own text: what follows the screen clearing.
@@ -99,12 +129,9 @@ struct TerminalRun {
   std::string status;
 };
 
-TerminalRun runInPane() {
+TerminalRun runInPane(int rows) {
   testing::TemporaryDirectory directory;
-  testing::writeFile(directory.file("run.sh"), paneScript(directory));
-  TmuxPane pane(directory);
-  pane.run("new-session -d -s run -x " + std::to_string(kColumns) + " -y " + std::to_string(kRows) +
-           " 'sh " + directory.file("run.sh") + "'");
+  TmuxPane pane(directory, paneScript(directory), rows);
   pane.run("pipe-pane -t run 'cat > " + directory.file("pane.bytes") + "'");
   testing::writeFile(directory.file("go"), "");
 
@@ -124,7 +151,7 @@ TerminalRun runInPane() {
     }
     std::this_thread::sleep_for(20ms);
   }
-  run.expected = testing::renderScreen(run.bytes, kColumns, kRows, testing::WrapMode::Deferred);
+  run.expected = testing::renderScreen(run.bytes, kColumns, rows, testing::WrapMode::Deferred);
   const auto drawn = std::chrono::steady_clock::now() + 5s;
   do {
     run.screen = pane.screen();
@@ -133,28 +160,17 @@ TerminalRun runInPane() {
   return run;
 }
 
-// The terminal tests need tmux: without it they are skipped, and say so,
-// except under CI, which must have it.
-void needTmux() {
-  if (std::system("command -v tmux >/dev/null 2>&1") == 0) {
-    return;
-  }
-  if (std::getenv("CI") != nullptr) {
-    FAIL() << "CI must have tmux for the terminal tests";
-  }
-  GTEST_SKIP() << "tmux is not installed: the program is not tried on a real terminal";
-}
-
 class TerminalTest : public ::testing::Test {
  protected:
   void SetUp() override { needTmux(); }
 };
 
 TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
-  bool sawARunThatFits = false;
-  for (int attempt = 0; attempt < 10 && !sawARunThatFits; ++attempt) {
-    SCOPED_TRACE("attempt " + std::to_string(attempt));
-    const TerminalRun run = runInPane();
+  // On the standard 25 rows a long run scrolls its top off the screen; 30 rows
+  // hold every run, so there the whole screen is checked row by row.
+  for (const int rows : {25, 30}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    const TerminalRun run = runInPane(rows);
     ASSERT_EQ(run.status, "0\n");
     ASSERT_TRUE(run.bytes.starts_with(testing::kScreenClearing)) << "the screen is cleared first";
     const testing::RunTextCheck check = testing::checkRunText(runTextOf(run.bytes));
@@ -164,12 +180,9 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
     // A line end after a full row adds no empty row on such a terminal.
     EXPECT_EQ(run.screen, run.expected.rows);
     EXPECT_EQ(run.cursor, std::to_string(run.expected.cursorRow) + " 0\n");
-
-    const testing::Screen unscrolled =
-        testing::renderScreen(run.bytes, kColumns, 100, testing::WrapMode::Deferred);
-    if (unscrolled.cursorRow < kRows) {
-      sawARunThatFits = true;
-      ASSERT_EQ(run.screen.size(), static_cast<std::size_t>(kRows));
+    if (rows == 30) {
+      ASSERT_LT(run.expected.cursorRow, rows) << "the run fits the screen";
+      ASSERT_EQ(run.screen.size(), static_cast<std::size_t>(rows));
       EXPECT_EQ(run.screen[0], "");
       EXPECT_EQ(run.screen[1], testing::kStarRule);
       EXPECT_NE(run.screen[2], "") << "the listing follows the rule on the next row";
@@ -178,66 +191,134 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
       }
     }
   }
-  EXPECT_TRUE(sawARunThatFits) << "no run short enough to show the whole screen";
 }
 
-// Output stopped by Ctrl-S holds the program in its first write; then the
-// break comes. A typed Ctrl-C the terminal echoes as ^C itself, so the program
-// must not write another; a SIGINT sent by kill the program shows as ^C, once
-// Ctrl-Q lets the output go on. Either way it ends with 255 and leaves the
-// terminal's modes as it found them.
-class TerminalBreakTest : public ::testing::TestWithParam<bool> {
+// A break while the terminal's output is stopped, which holds the program in
+// its first write. A Ctrl-C typed on the terminal the program writes to is
+// echoed there as ^C where the terminal echoes control keys, and then the
+// program must not write another; anywhere else the program writes ^C. The
+// program ends with 255 and leaves the terminal's modes as it found them.
+struct TerminalBreakCase {
+  const char* name;
+  bool typed;            // Ctrl-C typed in the pane; else SIGINT sent by kill
+  const char* modes;     // stty settings of the pane before the run
+  bool outputElsewhere;  // the program writes to another terminal than the pane
+};
+
+void PrintTo(const TerminalBreakCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
+class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
  protected:
   void SetUp() override { needTmux(); }
 };
 
+// True once writes to `terminal` wait because its output is stopped: a NUL,
+// which the pane does not show, can no longer be written without waiting.
+bool waitUntilStopped(int terminal) {
+  bool stopped = false;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!stopped && std::chrono::steady_clock::now() < deadline) {
+    stopped = ::write(terminal, "", 1) < 0 && errno == EAGAIN;
+    std::this_thread::sleep_for(5ms);
+  }
+  return stopped;
+}
+
+std::size_t caretsIn(const std::string& text) {
+  std::size_t carets = 0;
+  for (std::size_t at = text.find("^C"); at != std::string::npos; at = text.find("^C", at + 1)) {
+    ++carets;
+  }
+  return carets;
+}
+
 TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255) {
-  const bool typed = GetParam();
+  const TerminalBreakCase& breakCase = GetParam();
   testing::TemporaryDirectory directory;
   const auto file = [&](const char* name) { return directory.file(name); };
+  const testing::Pseudoterminal elsewhere;
+  std::string redirect;
+  if (breakCase.outputElsewhere) {
+    redirect = std::string(" > ") + ::ptsname(elsewhere.typist());
+  }
   // The shell waits for the program through a break, then reports.
   std::string script = "trap : INT\n";
+  if (*breakCase.modes != '\0') {
+    script += std::string("stty ") + breakCase.modes + "\n";
+  }
   script += "stty -g > " + file("modes.before") + "\n";
   script += "while [ ! -e " + file("go") + " ]; do sleep 0.02; done\n";
-  script += "sh -c 'echo $$ > " + file("pid") + "; exec " SYMBOLS_PROGRAM "'\n";
+  script += "sh -c 'echo $$ > " + file("pid") + "; exec " SYMBOLS_PROGRAM + redirect + "'\n";
   script += "echo $? > " + file("status.tmp") + "\n";
   script += "stty -g > " + file("modes.after") + "\n";
   script += "mv " + file("status.tmp") + " " + file("status") + "\n";
   script += "exec sleep 600\n";
-  testing::writeFile(file("run.sh"), script);
-  TmuxPane pane(directory);
-  pane.run("new-session -d -s run -x 80 -y 25 'sh " + file("run.sh") + "'");
+  TmuxPane pane(directory, script, 25);
   ASSERT_TRUE(waitFor(file("modes.before"), 30s));
 
-  pane.run("send-keys -t run C-s");
-  std::this_thread::sleep_for(200ms);  // tmux hands the key to the terminal a moment later
+  // The output is stopped before the program starts, so that its first write
+  // waits: the pane's by Ctrl-S, as a user stops it, the other terminal's by
+  // the test.
+  const int paneTerminal = pane.openTerminal();
+  ASSERT_GE(paneTerminal, 0);
+  if (breakCase.outputElsewhere) {
+    ASSERT_EQ(::tcflow(elsewhere.keyboard(), TCOOFF), 0);
+  } else {
+    pane.run("send-keys -t run C-s");
+    ASSERT_TRUE(waitUntilStopped(paneTerminal)) << "Ctrl-S did not stop the pane's output";
+  }
   testing::writeFile(file("go"), "");
   ASSERT_TRUE(waitFor(file("pid"), 30s));
   const pid_t program = std::stoi(testing::readFile(file("pid")));
+  if (!testing::systemCallsVisible(program)) {
+    pane.run("send-keys -t run C-q");
+    ::tcflow(elsewhere.keyboard(), TCOON);
+    testing::skipOrFailUnderCi("no right to look at the program's system calls");
+    return;
+  }
   ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "held by the stopped output";
-  if (typed) {
+  if (breakCase.typed) {
     pane.run("send-keys -t run C-c");
   } else {
     ::kill(program, SIGINT);
+  }
+  // A key typed in the pane lets the pane's output go on by itself; anywhere
+  // else the ^C waits until the output is let go on.
+  if (breakCase.outputElsewhere) {
+    ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "writing ^C and a line end";
+    ASSERT_EQ(::tcflow(elsewhere.keyboard(), TCOON), 0);
+  } else if (!breakCase.typed) {
+    ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "writing ^C and a line end";
     pane.run("send-keys -t run C-q");
   }
 
   ASSERT_TRUE(waitFor(file("status"), 30s)) << "the program did not end";
+  ::close(paneTerminal);
   EXPECT_EQ(testing::readFile(file("status")), "255\n");
   EXPECT_EQ(testing::readFile(file("modes.after")), testing::readFile(file("modes.before")));
   std::string shown;
   for (const std::string& row : pane.screen()) {
     shown += row + "\n";
   }
-  std::size_t carets = 0;
-  for (std::size_t at = shown.find("^C"); at != std::string::npos; at = shown.find("^C", at + 1)) {
-    ++carets;
+  if (breakCase.outputElsewhere) {
+    EXPECT_EQ(caretsIn(shown), breakCase.typed ? 1U : 0U) << shown;
+    EXPECT_EQ(testing::withoutAddedReturns(elsewhere.readUntil("^C\r\r\n")), "^C\r\n");
+  } else {
+    EXPECT_EQ(caretsIn(shown), 1U) << shown;
   }
-  EXPECT_EQ(carets, 1U) << shown;
 }
 
-INSTANTIATE_TEST_SUITE_P(Breaks, TerminalBreakTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "TypedCtrlC" : "KillSigint"; });
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, TerminalBreakTest,
+    ::testing::Values(TerminalBreakCase{"TypedCtrlC", true, "", false},
+                      TerminalBreakCase{"KillSigint", false, "", false},
+                      TerminalBreakCase{"TypedWithoutEchoctl", true, "-echoctl", false},
+                      TerminalBreakCase{"TypedWithoutEcho", true, "-echo", false},
+                      TerminalBreakCase{"TypedWhileWritingToAnotherTerminal", true, "", true},
+                      TerminalBreakCase{"KillWhileWritingToAnotherTerminal", false, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

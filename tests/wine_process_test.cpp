@@ -16,7 +16,7 @@ using testing::ChildSetup;
 
 ChildSetup underWine(ChildSetup::Output output, const std::string& path = "") {
   ChildSetup setup;
-  setup.launcher = {SYMBOLS_WINE};
+  setup.launcher = {SYMBOLS_WINE_LAUNCHER};
   setup.output = output;
   setup.outputPath = path;
   return setup;

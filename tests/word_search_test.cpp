@@ -70,6 +70,15 @@ TEST(SearchTextTest, HoldsAll255PositionsWithCodeZeroAboveTheRow) {
   }
 }
 
+TEST(SearchTextTest, TakesTheRowUpToItsLastPosition) {
+  SymbolRow row;
+  row[1] = 'O';
+  row[255] = 'E';
+  const SearchText text = makeSearchText(row);
+  EXPECT_EQ(text.front(), 'O');
+  EXPECT_EQ(text.back(), 'E');
+}
+
 struct VerdictCase {
   const char* name;
   std::string row;

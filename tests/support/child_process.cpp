@@ -6,14 +6,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <thread>
+#include <string_view>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,33 +64,66 @@ void becomeBackgroundJob(int pidWrite) {
   ::_exit(127);
 }
 
-// Only async-signal-safe calls between fork and exec.
+// Only async-signal-safe calls between fork and exec from here on.
+constexpr int kSetupFailedStatus = 125;
+
+[[noreturn]] void setupFailed(int errWrite, const char* what) {
+  const std::string_view text = what;
+  (void)!::write(errWrite, text.data(), text.size());
+  ::_exit(kSetupFailedStatus);
+}
+
+// Opens `path` as descriptor `target`, leaving no other descriptor of it open.
+// A child that cannot set up its streams ends at once: it must never write to
+// the test runner's own output instead.
+void openAs(int target, const char* path, int flags, int errWrite) {
+  const int fd = ::open(path, flags, 0600);
+  if (fd < 0) {
+    setupFailed(errWrite, "the child could not open its stream\n");
+  }
+  if (fd != target) {
+    if (::dup2(fd, target) < 0) {
+      setupFailed(errWrite, "the child could not place its stream\n");
+    }
+    ::close(fd);
+  }
+}
+
+void placeAs(int target, int fd, int errWrite) {
+  if (fd != target && ::dup2(fd, target) < 0) {
+    setupFailed(errWrite, "the child could not place its stream\n");
+  }
+}
+
 [[noreturn]] void becomeProgram(const ChildSetup& setup, int outWrite, int errWrite, int pidWrite,
                                 char* const* argv, char* const* envp) {
-  const int input = setup.inputFd >= 0 ? setup.inputFd : ::open("/dev/null", O_RDONLY);
-  ::dup2(input, STDIN_FILENO);
+  if (setup.inputFd >= 0) {
+    placeAs(STDIN_FILENO, setup.inputFd, errWrite);
+  } else {
+    openAs(STDIN_FILENO, "/dev/null", O_RDONLY, errWrite);
+  }
   if (setup.backgroundJob) {
     becomeBackgroundJob(pidWrite);
   }
-  ::dup2(setup.errorFd >= 0 ? setup.errorFd : errWrite, STDERR_FILENO);
   switch (setup.output) {
     case ChildSetup::Output::Pipe:
     case ChildSetup::Output::PipeWithoutReader:
-      ::dup2(outWrite, STDOUT_FILENO);
+      placeAs(STDOUT_FILENO, outWrite, errWrite);
       break;
     case ChildSetup::Output::Closed:
       ::close(STDOUT_FILENO);
       break;
     case ChildSetup::Output::ReadOnly:
-      ::dup2(::open("/dev/null", O_RDONLY), STDOUT_FILENO);
+      openAs(STDOUT_FILENO, "/dev/null", O_RDONLY, errWrite);
       break;
     case ChildSetup::Output::Path:
-      ::dup2(::open(setup.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+      openAs(STDOUT_FILENO, setup.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, errWrite);
       break;
     case ChildSetup::Output::Descriptor:
-      ::dup2(setup.outputFd, STDOUT_FILENO);
+      placeAs(STDOUT_FILENO, setup.outputFd, errWrite);
       break;
   }
+  placeAs(STDERR_FILENO, setup.errorFd >= 0 ? setup.errorFd : errWrite, errWrite);
   setDisposition(SIGPIPE, setup.ignoreSigpipe);
   setDisposition(SIGINT, setup.ignoreSigint);
   setDisposition(SIGXFSZ, false);
@@ -233,25 +263,6 @@ ChildResult Child::finish() {
 
 ChildResult runSymbols(const ChildSetup& setup) {
   return Child(setup).finish();
-}
-
-bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size) {
-  const std::string syscallFile = "/proc/" + std::to_string(pid) + "/syscall";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    // The call's number, then its arguments in hexadecimal: descriptor, buffer, size.
-    std::ifstream file(syscallFile);
-    long number = -1;
-    std::string fd;
-    std::string buffer;
-    std::string count;
-    if (file >> number >> fd >> buffer >> count && number == SYS_write &&
-        (!size || std::stoul(count, nullptr, 16) == *size)) {
-      return true;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return false;
 }
 
 }  // namespace symbols::testing

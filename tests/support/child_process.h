@@ -75,8 +75,4 @@ class Child {
 
 ChildResult runSymbols(const ChildSetup& setup = {});
 
-// True once `pid` waits inside a write call (of `size` bytes, when given);
-// false after `seconds` without.
-bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size = {});
-
 }  // namespace symbols::testing

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,6 +12,15 @@
 #include <unistd.h>
 
 namespace symbols::testing {
+
+int openAnonymousFile() {
+  std::string path = (std::filesystem::temp_directory_path() / "symbols-test-XXXXXX").string();
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) {
+    ::unlink(path.c_str());
+  }
+  return fd;
+}
 
 std::string readToEnd(int fd) {
   std::string all;
@@ -81,6 +91,20 @@ std::string Pseudoterminal::readAvailable() const {
   char buffer[4096];
   pollfd readable{controller_, POLLIN, 0};
   while (::poll(&readable, 1, 200) == 1) {
+    const ssize_t size = ::read(controller_, buffer, sizeof buffer);
+    if (size <= 0) {
+      break;
+    }
+    all.append(buffer, static_cast<std::size_t>(size));
+  }
+  return all;
+}
+
+std::string Pseudoterminal::readUntil(std::string_view ending) const {
+  std::string all;
+  char buffer[4096];
+  pollfd readable{controller_, POLLIN, 0};
+  while (!all.ends_with(ending) && ::poll(&readable, 1, 10'000) == 1) {
     const ssize_t size = ::read(controller_, buffer, sizeof buffer);
     if (size <= 0) {
       break;

@@ -2,8 +2,13 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace symbols::testing {
+
+// A new file of no name in the system's temporary folder, open for reading
+// and writing; -1 when none can be made.
+int openAnonymousFile();
 
 // Everything `fd` gives until its end, or, for one that does not block, until
 // it has nothing more for now.
@@ -45,6 +50,9 @@ class Pseudoterminal {
   int typist() const { return controller_; }
   // What programs wrote to the terminal, until nothing more comes for 200 ms.
   std::string readAvailable() const;
+  // What programs wrote to the terminal, until it ends in `ending`, or all
+  // that came in 10 seconds.
+  std::string readUntil(std::string_view ending) const;
 
  private:
   int controller_ = -1;

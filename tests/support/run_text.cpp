@@ -99,6 +99,7 @@ RunTextCheck checkRunText(std::string_view bytes) {
     return check;
   }
   std::size_t at = header.size();
+  bool partialEntry = false;
   while (at < bytes.size() && bytes[at] != '\r') {
     const std::string_view entry = bytes.substr(at, 3);
     if (entry.size() < 3) {
@@ -106,6 +107,7 @@ RunTextCheck checkRunText(std::string_view bytes) {
         check.problem = "the listing ends in a broken entry at byte " + std::to_string(at);
       }
       at = bytes.size();
+      partialEntry = true;
       break;
     }
     const int code = (entry[0] - '0') * 10 + (entry[1] - '0');
@@ -119,6 +121,9 @@ RunTextCheck checkRunText(std::string_view bytes) {
   }
   check.listingComplete = at < bytes.size();
   check.problem = checkGroups(check.symbols, check.listingComplete);
+  check.listingMayHaveEnded = !check.listingComplete && !partialEntry &&
+                              bytes.size() >= header.size() &&
+                              checkGroups(check.symbols, true).empty();
   if (!check.problem.empty() || !check.listingComplete) {
     return check;
   }

@@ -24,6 +24,9 @@ struct RunTextCheck {
   std::string problem;  // empty when the text is sound
   bool complete = false;
   bool listingComplete = false;
+  // The text stops right after a listed code where the listing may have ended
+  // as well as gone on: what follows is a code or the line end after it.
+  bool listingMayHaveEnded = false;
   std::string symbols;  // the symbols listed, as far as the listing goes
 };
 

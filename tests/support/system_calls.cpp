@@ -1,0 +1,57 @@
+#include "tests/support/system_calls.h"
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include <sys/syscall.h>
+
+namespace symbols::testing {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string syscallFileOf(pid_t pid, pid_t thread) {
+  std::string path = "/proc/" + std::to_string(pid);
+  if (thread != 0) {
+    path += "/task/" + std::to_string(thread);
+  }
+  return path + "/syscall";
+}
+
+}  // namespace
+
+bool systemCallsVisible(pid_t pid) {
+  std::ifstream file(syscallFileOf(pid, 0));
+  std::string call;
+  return static_cast<bool>(file >> call);
+}
+
+bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
+                        std::optional<std::size_t> size) {
+  const std::string syscallFile = syscallFileOf(pid, thread);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    // The call's number, then its arguments in hexadecimal: for a write the
+    // descriptor, the buffer and the size.
+    std::ifstream file(syscallFile);
+    long number = -1;
+    std::string fd;
+    std::string buffer;
+    std::string count;
+    if (file >> number >> fd >> buffer >> count && number == call &&
+        (!size || std::stoul(count, nullptr, 16) == *size)) {
+      return true;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size) {
+  return waitUntilBlockedIn(SYS_write, pid, 0, seconds, size);
+}
+
+}  // namespace symbols::testing

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include <sys/types.h>
+
+namespace symbols::testing {
+
+// Whether this process may look at the system call `pid` is in (it needs the
+// right to trace it). Where it may not, the tests that wait for a state of the
+// program skip, saying so.
+bool systemCallsVisible(pid_t pid);
+
+// True once the process `pid`, or its thread `thread` where that is not 0,
+// waits inside system call `call` (whose third argument is `size`, when given);
+// false after `seconds` without.
+bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
+                        std::optional<std::size_t> size = {});
+
+// True once `pid` waits inside a write call (of `size` bytes, when given);
+// false after `seconds` without.
+bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size = {});
+
+}  // namespace symbols::testing
