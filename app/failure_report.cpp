@@ -28,19 +28,19 @@ char* putHex4(char* out, std::uint16_t value) {
 
 }  // namespace
 
-FailureReport::FailureReport(const RunStop& stop) {
+FailureReport::FailureReport(const OutputFault& fault) {
   char* out = text_.data();
   out = putText(out, "Runtime error ");
-  out = putDecimal3(out, static_cast<unsigned>(failureExitStatus(stop)));
+  out = putDecimal3(out, static_cast<unsigned>(failureExitStatus(fault)));
   out = putText(out, " at ");
-  out = putHex4(out, static_cast<std::uint16_t>(stop.site));
+  out = putHex4(out, fault.place);
   out = putText(out, ":");
-  out = putHex4(out, stop.statementNumber);
+  out = putHex4(out, fault.statementNumber);
   putText(out, ".\r\n");
 }
 
-int failureExitStatus(const RunStop& stop) {
-  return stop.errorCode & 0xFF;
+int failureExitStatus(const OutputFault& fault) {
+  return fault.errorCode & 0xFF;
 }
 
 }  // namespace symbols

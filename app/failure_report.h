@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "exercise/run_output.h"
+#include "console/console.h"
 
 namespace symbols {
 
@@ -12,7 +12,7 @@ namespace symbols {
 // many statements the run had made, both in upper-case hexadecimal.
 class FailureReport {
  public:
-  explicit FailureReport(const RunStop& stop);
+  explicit FailureReport(const OutputFault& fault);
 
   std::string_view text() const { return std::string_view(text_.data(), text_.size()); }
 
@@ -21,6 +21,6 @@ class FailureReport {
 };
 
 // The exit status after a failed run: the error code's low 8 bits.
-int failureExitStatus(const RunStop& stop);
+int failureExitStatus(const OutputFault& fault);
 
 }  // namespace symbols

@@ -9,8 +9,9 @@
 // TERM, to know whether the terminal's screen can be cleared.
 int main() {
   static symbols::RunStorage storage;
-  symbols::StdoutConsole console(symbols::standardOutputSetup(), storage.bytes, storage.statements);
-  symbols::prepareSignals(console.heldText());
+  symbols::StdoutConsole console(symbols::standardOutputSetup(), storage.bytes, storage.statements,
+                                 storage.breakState);
+  symbols::prepareSignals(storage.breakState);
   symbols::ClockRandomSource random;
   return symbols::runExercise(console, random);
 }

@@ -19,30 +19,30 @@ static_assert(kLongestRunBytes == 1541 && kMostRunStatements == 499);
 
 constexpr int kCompleteRunStatus = 0;
 
-bool lineEnd(RunOutput& output, StatementSite site) {
+bool lineEnd(RunOutput& output, StatementPlace place) {
   output.console().endLine();
-  return output.check(site);
+  return output.check(place);
 }
 
-bool line(RunOutput& output, std::string_view text, StatementSite site) {
+bool line(RunOutput& output, std::string_view text, StatementPlace place) {
   output.console().writeText(text);
   output.console().endLine();
-  return output.check(site);
+  return output.check(place);
 }
 
 // Every step after the first failed output check is skipped.
 bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
-  using Site = StatementSite;
-  if (!lineEnd(output, Site::OpeningLineEnd) || !line(output, StarRule, Site::OpeningStarRule) ||
-      !generateGroups(state, random, output) || !lineEnd(output, Site::FirstLineEndAfterListing) ||
-      !lineEnd(output, Site::SecondLineEndAfterListing) ||
-      !line(output, RowHeading, Site::RowHeading)) {
+  using Place = StatementPlace;
+  if (!lineEnd(output, Place::OpeningLineEnd) || !line(output, StarRule, Place::OpeningStarRule) ||
+      !generateGroups(state, random, output) || !lineEnd(output, Place::FirstLineEndAfterListing) ||
+      !lineEnd(output, Place::SecondLineEndAfterListing) ||
+      !line(output, RowHeading, Place::RowHeading)) {
     return false;
   }
   buildSymbolRow(state);
-  return printSymbolRow(state, output) && lineEnd(output, Site::FirstLineEndAfterRow) &&
-         lineEnd(output, Site::SecondLineEndAfterRow) &&
-         line(output, StarRule, Site::ClosingStarRule) && searchTargetWord(state, output);
+  return printSymbolRow(state, output) && lineEnd(output, Place::FirstLineEndAfterRow) &&
+         lineEnd(output, Place::SecondLineEndAfterRow) &&
+         line(output, StarRule, Place::ClosingStarRule) && searchTargetWord(state, output);
 }
 
 }  // namespace
@@ -57,12 +57,12 @@ int runExercise(Console& console, RandomSource& random) {
   // holds goes to the system before any report, so the report follows straight
   // on what the system accepted.
   (void)writeScreen(state, random, output);
-  const std::optional<RunStop> stop = output.finish();
-  if (!stop) {
+  const std::optional<OutputFault> fault = output.finish();
+  if (!fault) {
     return kCompleteRunStatus;
   }
-  console.reportFailure(FailureReport(*stop).text());
-  return failureExitStatus(*stop);
+  console.reportFailure(FailureReport(*fault).text());
+  return failureExitStatus(*fault);
 }
 
 }  // namespace symbols

@@ -16,6 +16,7 @@ int outputErrorCode(int systemError) {
     case EIO:
       return output_error::kInputOutput;
     case EPIPE:
+    case ECONNRESET:  // a stream socket's reader went away
       return output_error::kBrokenPipe;
     default:
       return output_error::kOtherWriteFault;

@@ -21,6 +21,7 @@ int outputErrorCode(int systemError) {
       return output_error::kInputOutput;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return output_error::kBrokenPipe;
     default:
       return output_error::kOtherWriteFault;

@@ -9,7 +9,7 @@ inline constexpr int kNotOpenForWriting = 105;  // closed, or open for reading o
 inline constexpr int kNoSpaceLeft = 110;        // the device or the quota is full
 inline constexpr int kFileTooLarge = 111;       // the file size limit was reached
 inline constexpr int kInputOutput = 112;        // the device reported an I/O error
-inline constexpr int kBrokenPipe = 113;         // the reader went away (SIGPIPE ignored)
+inline constexpr int kBrokenPipe = 113;         // the reader went away (SIGPIPE ignored), or reset
 inline constexpr int kOtherWriteFault = 119;    // any other refusal
 }  // namespace output_error
 

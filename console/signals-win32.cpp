@@ -3,21 +3,17 @@
 #include <windows.h>
 
 #include <atomic>
-#include <string_view>
 
 #include "console/break_control-win32.h"
-#include "console/write_all.h"
 
 namespace symbols {
 
 namespace {
 
-constexpr UINT kBreakExitStatus = 255;
-
 // The system runs the control routine on a thread of its own while the run
-// goes on, so it reaches the held text through lock-free atomics, and first
-// suspends the run's thread so that the two never write at once.
-std::atomic<const HeldText*> heldAtBreak{nullptr};
+// goes on. The routine first stops the run's thread, so that the two never
+// write at once, and reaches the break state through a lock-free atomic.
+std::atomic<BreakState*> stateAtBreak{nullptr};
 HANDLE runThread = nullptr;
 DWORD runThreadId = 0;
 std::atomic<bool> breaking{false};
@@ -30,6 +26,29 @@ void discardWaitingKeys() {
   }
 }
 
+// At once, without the run-time library's exit work, which could wait for a
+// lock the stopped thread holds; everything written is the system's.
+[[noreturn]] void endProgram(int status) {
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  ExitProcess(static_cast<UINT>(status));  // not reached
+}
+
+// Stops the run's thread and waits until it has really stopped; false when it
+// cannot be stopped. The routine's own thread is the run's when a test calls
+// the routine directly: there is nothing to stop.
+bool stopRunThread() {
+  if (GetCurrentThreadId() == runThreadId) {
+    return true;
+  }
+  if (runThread == nullptr || SuspendThread(runThread) == static_cast<DWORD>(-1)) {
+    return false;
+  }
+  CONTEXT context{};
+  context.ContextFlags = CONTEXT_CONTROL;
+  GetThreadContext(runThread, &context);  // returns once the thread is stopped
+  return true;
+}
+
 }  // namespace
 
 BOOL WINAPI onConsoleControl(DWORD event) {
@@ -38,35 +57,34 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
   if (breaking.exchange(true)) {
     // A second break while the first one's write is stuck ends the program at once.
-    TerminateProcess(GetCurrentProcess(), kBreakExitStatus);
-    return TRUE;
+    endProgram(kBreakExitStatus);
   }
-  if (runThread != nullptr && GetCurrentThreadId() != runThreadId &&
-      SuspendThread(runThread) != static_cast<DWORD>(-1)) {
-    // Asking for the context waits until the thread has really stopped.
-    CONTEXT context{};
-    context.ContextFlags = CONTEXT_CONTROL;
-    GetThreadContext(runThread, &context);
+  BreakState* state = stateAtBreak.load();
+  if (state == nullptr || !stopRunThread()) {
+    // The routine must not write beside a run that goes on.
+    endProgram(kBreakExitStatus);
   }
   discardWaitingKeys();
-  const HeldText* held = heldAtBreak.load(std::memory_order_acquire);
-  HANDLE output = held != nullptr ? held->output : GetStdHandle(STD_OUTPUT_HANDLE);
-  if (held != nullptr) {
-    handOverAtBreak(*held);
+  breakArrived(*state, false);
+  // The run's thread has a write under way: it takes the ending up when its
+  // write returns, with what the system took of it.
+  if (GetCurrentThreadId() != runThreadId) {
+    ResumeThread(runThread);
   }
-  (void)writeAll(output, std::string_view("^C\r\n"));
-  // At once, without the run-time library's exit work, which could wait for
-  // a lock the suspended thread holds; everything written is the system's.
-  TerminateProcess(GetCurrentProcess(), kBreakExitStatus);
   return TRUE;
 }
 
-void prepareSignals(const HeldText& held) {
-  heldAtBreak.store(&held, std::memory_order_release);
+void prepareSignals(BreakState& state) {
+  state.endProgram = endProgram;
+  stateAtBreak.store(&state);
   runThreadId = GetCurrentThreadId();
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread,
-                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread,
+                      THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0) == 0) {
+    runThread = nullptr;  // a break then ends the program without writing
+  }
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
+
+void ignoreBrokenPipes() {}
 
 }  // namespace symbols

@@ -7,14 +7,10 @@
 
 namespace symbols {
 
-HandOver handOverFor(int output) {
-  return ::isatty(output) == 1 ? HandOver::EachStatement : HandOver::WholeRun;
-}
+namespace {
 
-ScreenClearing screenClearingFor(int output) {
-  if (::isatty(output) != 1) {
-    return ScreenClearing::None;
-  }
+// A terminal takes control sequences unless TERM says it is dumb or nothing.
+ScreenClearing clearingOfATerminal() {
   // Read before the run starts, in the program's only thread.
   const char* terminal = std::getenv("TERM");  // NOLINT(concurrency-mt-unsafe)
   const bool takesSequences =
@@ -22,11 +18,25 @@ ScreenClearing screenClearingFor(int output) {
   return takesSequences ? ScreenClearing::ControlSequence : ScreenClearing::None;
 }
 
-void clearConsoleScreen(int /*output*/) {}
+}  // namespace
+
+HandOver handOverFor(int output) {
+  return ::isatty(output) == 1 ? HandOver::EachStatement : HandOver::WholeRun;
+}
+
+ScreenClearing screenClearingFor(int output) {
+  return ::isatty(output) == 1 ? clearingOfATerminal() : ScreenClearing::None;
+}
 
 StdoutConsole::Setup standardOutputSetup() {
-  return {STDOUT_FILENO, STDERR_FILENO, handOverFor(STDOUT_FILENO),
-          screenClearingFor(STDOUT_FILENO)};
+  // One look at the standard output decides both.
+  const HandOver handOver = handOverFor(STDOUT_FILENO);
+  return {STDOUT_FILENO,
+          STDERR_FILENO,
+          handOver,
+          handOver == HandOver::EachStatement ? clearingOfATerminal() : ScreenClearing::None,
+          systemWrite,
+          systemClose};
 }
 
 }  // namespace symbols

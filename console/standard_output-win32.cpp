@@ -27,23 +27,14 @@ ScreenClearing screenClearingFor(HANDLE output) {
                                                           : ScreenClearing::ConsoleApi;
 }
 
-void clearConsoleScreen(HANDLE output) {
-  CONSOLE_SCREEN_BUFFER_INFO screen{};
-  if (GetConsoleScreenBufferInfo(output, &screen) == 0) {
-    return;
-  }
-  const COORD home{0, 0};
-  const auto cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
-  DWORD done = 0;
-  // Blank in the colours the console has now: the program changes no colour.
-  FillConsoleOutputCharacterA(output, ' ', cells, home, &done);
-  FillConsoleOutputAttribute(output, screen.wAttributes, cells, home, &done);
-  SetConsoleCursorPosition(output, home);
-}
-
 StdoutConsole::Setup standardOutputSetup() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return {output, GetStdHandle(STD_ERROR_HANDLE), handOverFor(output), screenClearingFor(output)};
+  return {output,
+          GetStdHandle(STD_ERROR_HANDLE),
+          handOverFor(output),
+          screenClearingFor(output),
+          systemWrite,
+          systemClose};
 }
 
 }  // namespace symbols

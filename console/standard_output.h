@@ -14,11 +14,6 @@ HandOver handOverFor(OutputHandle output);
 // where it takes them); a pipe or a file has no screen.
 ScreenClearing screenClearingFor(OutputHandle output);
 
-// Blanks the whole screen of a Windows console in its current colours and
-// puts the cursor in row 1, column 1. POSIX terminals take control sequences
-// instead, and there it does nothing.
-void clearConsoleScreen(OutputHandle output);
-
 // The console's set-up for this process: the standard output, with the
 // standard error for the failure reports it refuses.
 StdoutConsole::Setup standardOutputSetup();

@@ -7,19 +7,20 @@
 #include <limits>
 
 #include "console/output_error.h"
-#include "console/standard_output.h"
-#include "console/write_all.h"
+#include "console/screen_clearing.h"
+#include "console/signals.h"
 
 namespace symbols {
 
 StdoutConsole::StdoutConsole(const Setup& setup, std::span<char> bytes,
-                             std::span<StatementEnd> statements)
-    : setup_(setup), bytes_(bytes), statements_(statements) {
+                             std::span<StatementEnd> statements, BreakState& breakState)
+    : setup_(setup), bytes_(bytes), statements_(statements), breakState_(breakState) {
   assert(!bytes.empty() && !statements.empty());
   assert(bytes.size() <= std::numeric_limits<std::uint16_t>::max());
-  held_.output = setup.output;
-  held_.bytes = bytes.data();
-  held_.write = setup.write;
+  breakState_.output = setup.output;
+  breakState_.write = setup.write;
+  breakState_.bytes = bytes.data();
+  breakState_.eachStatement = setup.handOver == HandOver::EachStatement;
 }
 
 void StdoutConsole::clearScreen() {
@@ -55,13 +56,14 @@ void StdoutConsole::endLine() {
 
 int StdoutConsole::finishStatement(std::uint16_t place) {
   if (fault_.errorCode == 0 && heldStatements_ == statements_.size()) {
-    handOver();  // no room to mark another end: what is held goes first
+    writeHeld();  // no room to mark another end: what is held goes first
   }
   if (fault_.errorCode == 0) {
     statements_[heldStatements_++] = StatementEnd{static_cast<std::uint16_t>(heldBytes_), place};
-    held_.endedBytes.store(heldBytes_, std::memory_order_release);
+    lastPlace_ = place;
+    breakState_.endedBytes.store(heldBytes_);
     if (setup_.handOver == HandOver::EachStatement) {
-      handOver();
+      writeHeld();
     }
   } else if (openStatementRefused_) {
     fault_.place = place;
@@ -72,15 +74,19 @@ int StdoutConsole::finishStatement(std::uint16_t place) {
 
 int StdoutConsole::finishRun() {
   if (fault_.errorCode == 0) {
-    handOver();
+    writeHeld();
+  }
+  if (fault_.errorCode == 0 && setup_.close != nullptr) {
+    close();
   }
   return fault_.errorCode;
 }
 
 void StdoutConsole::reportFailure(std::string_view line) {
+  // The program ends with the failure's code, never by a reader gone away.
+  ignoreBrokenPipes();
   if (writeAll(setup_.output, line, setup_.write).error != 0) {
-    (void)writeAll(setup_.reportFallback, line,
-                   setup_.write);  // nowhere left to tell of a failure here
+    (void)writeAll(setup_.reportFallback, line, setup_.write);  // nowhere left to tell of it here
   }
 }
 
@@ -89,7 +95,7 @@ void StdoutConsole::append(std::string_view text) {
   // run's output, and the bytes it refused are not sent again.
   while (!text.empty() && fault_.errorCode == 0) {
     if (heldBytes_ == bytes_.size()) {
-      handOver();  // more than the storage holds goes out in pieces
+      writeHeld();  // more than the storage holds goes out in pieces
       continue;
     }
     const std::size_t taken = std::min(text.size(), bytes_.size() - heldBytes_);
@@ -99,11 +105,20 @@ void StdoutConsole::append(std::string_view text) {
   }
 }
 
-void StdoutConsole::handOver() {
+void StdoutConsole::writeHeld() {
   if (heldBytes_ > 0 && fault_.errorCode == 0) {
-    held_.handingOver.store(true);
+    const std::size_t ended = breakState_.endedBytes.load();
+    breakState_.writing.store(true);
     const WriteOutcome outcome =
-        writeAll(setup_.output, std::string_view(bytes_.data(), heldBytes_), setup_.write);
+        writeAll(setup_.output, std::string_view(bytes_.data(), heldBytes_), setup_.write,
+                 &breakState_.breakPending);
+    // Nothing is held from here on, before the write counts as over: a break
+    // that comes now must not write any of it again.
+    breakState_.endedBytes.store(0);
+    breakState_.writing.store(false);
+    if (breakState_.breakPending.load()) {
+      endAtPendingBreak(breakState_, outcome.accepted, ended);
+    }
     if (outcome.error != 0) {
       noteRefusal(outcome.accepted, outputErrorCode(outcome.error));
     }
@@ -111,8 +126,16 @@ void StdoutConsole::handOver() {
   statementsGone_ += heldStatements_;
   heldStatements_ = 0;
   heldBytes_ = 0;
-  held_.endedBytes.store(0, std::memory_order_release);
-  held_.handingOver.store(false);
+  breakState_.endedBytes.store(0);
+}
+
+void StdoutConsole::close() {
+  // A break from here on has nothing to show, and no output to show it on.
+  breakState_.finished.store(true);
+  if (const int error = setup_.close(setup_.output); error != 0) {
+    // The system refused what it had taken of the last statement after all.
+    fault_ = {outputErrorCode(error), lastPlace_, static_cast<std::uint16_t>(statementsGone_)};
+  }
 }
 
 void StdoutConsole::noteRefusal(std::size_t accepted, int errorCode) {

@@ -5,9 +5,10 @@
 #include <span>
 #include <string_view>
 
+#include "console/break_state.h"
 #include "console/console.h"
-#include "console/held_text.h"
 #include "console/output_handle.h"
+#include "console/screen_clearing.h"
 #include "console/write_all.h"
 
 namespace symbols {
@@ -24,16 +25,6 @@ struct StatementEnd {
   std::uint16_t place = 0;
 };
 
-// How the console clears the screen it writes to.
-enum class ScreenClearing {
-  None,             // a pipe, a file, a dumb terminal: there is no screen to clear
-  ControlSequence,  // kHomeAndErase, handed over with the first statement
-  ConsoleApi,       // a Windows console that takes no control sequences
-};
-
-// The bytes that home the cursor and blank a terminal's screen.
-inline constexpr std::string_view kHomeAndErase = "\x1b[H\x1b[2J";
-
 // The console over the standard output, or any output handle. It holds the
 // text of its statements in fixed storage until it hands them over, each in
 // one write as it ends or all of them in one write when the run ends. When the
@@ -47,11 +38,17 @@ class StdoutConsole final : public Console {
     HandOver handOver = HandOver::EachStatement;
     ScreenClearing screenClearing = ScreenClearing::None;
     SystemWrite write = systemWrite;  // every write the console makes goes through it
+    // Closes `output` after a complete run, so that an error the system
+    // reports only then is still the run's; null leaves it open.
+    SystemClose close = nullptr;
   };
 
   // `bytes` and `statements` are the storage; text beyond it is handed over
-  // in pieces, so a whole run should fit.
-  StdoutConsole(const Setup& setup, std::span<char> bytes, std::span<StatementEnd> statements);
+  // in pieces, so a whole run should fit. `breakState` is where a break finds
+  // what the console holds: it must outlive every break, so the program keeps
+  // it in static storage.
+  StdoutConsole(const Setup& setup, std::span<char> bytes, std::span<StatementEnd> statements,
+                BreakState& breakState);
 
   void clearScreen() override;
   void writeText(std::string_view text) override;
@@ -63,18 +60,17 @@ class StdoutConsole final : public Console {
   OutputFault fault() const override { return fault_; }
   void reportFailure(std::string_view line) override;
 
-  // What the break handler needs to hand over the statements still held.
-  const HeldText& heldText() const { return held_; }
-
  private:
   void append(std::string_view text);
-  void handOver();
+  void writeHeld();
+  void close();
   void noteRefusal(std::size_t accepted, int errorCode);
 
   Setup setup_;
   std::span<char> bytes_;
   std::span<StatementEnd> statements_;
-  HeldText held_;
+  BreakState& breakState_;
+  std::uint16_t lastPlace_ = 0;        // the place of the latest ended statement
   std::size_t heldBytes_ = 0;          // ended statements and the open one
   std::size_t heldStatements_ = 0;     // ended statements held
   std::size_t statementsGone_ = 0;     // ended statements handed over before those held

@@ -9,15 +9,11 @@ namespace symbols {
 
 namespace {
 
-// A descriptor left non-blocking by another program says "try later", not "failed".
-int waitUntilWritable(int fd) noexcept {
-  pollfd request{fd, POLLOUT, 0};
-  while (::poll(&request, 1, -1) < 0) {
-    if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
+// A descriptor left non-blocking by another program says "try later", not
+// "failed". An interrupted wait counts as a wait: the caller tries again.
+int waitUntilWritable(int output) noexcept {
+  pollfd request{output, POLLOUT, 0};
+  return ::poll(&request, 1, -1) < 0 && errno != EINTR ? errno : 0;
 }
 
 }  // namespace
@@ -30,9 +26,19 @@ long systemWrite(int output, const char* bytes, std::size_t size, int& error) no
   return written;
 }
 
-WriteOutcome writeAll(int output, std::string_view bytes, SystemWrite write) noexcept {
+int systemClose(int output) noexcept {
+  // Linux closes the descriptor even when the call is interrupted.
+  return ::close(output) == 0 || errno == EINTR ? 0 : errno;
+}
+
+WriteOutcome writeAll(int output, std::string_view bytes, SystemWrite write,
+                      const std::atomic<bool>* stop) noexcept {
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
+    if (stop != nullptr && stop->load()) {
+      outcome.stopped = true;
+      return outcome;
+    }
     int error = 0;
     const long written =
         write(output, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted, error);

@@ -17,9 +17,18 @@ long systemWrite(HANDLE output, const char* bytes, std::size_t size, int& error)
   return static_cast<long>(written);
 }
 
-WriteOutcome writeAll(HANDLE output, std::string_view bytes, SystemWrite write) noexcept {
+int systemClose(HANDLE output) noexcept {
+  return CloseHandle(output) != 0 ? 0 : static_cast<int>(GetLastError());
+}
+
+WriteOutcome writeAll(HANDLE output, std::string_view bytes, SystemWrite write,
+                      const std::atomic<bool>* stop) noexcept {
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
+    if (stop != nullptr && stop->load()) {
+      outcome.stopped = true;
+      return outcome;
+    }
     int error = 0;
     const long written =
         write(output, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted, error);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string_view>
 
@@ -15,17 +16,25 @@ using SystemWrite = long (*)(OutputHandle output, const char* bytes, std::size_t
 // The platform's own write call.
 long systemWrite(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept;
 
+// Closes `output`: 0, or the system's error number.
+using SystemClose = int (*)(OutputHandle output) noexcept;
+
+// The platform's own close.
+int systemClose(OutputHandle output) noexcept;
+
 struct WriteOutcome {
   std::size_t accepted = 0;  // the bytes the system took, from the first on
   int error = 0;             // the system's error number for the write that failed, or 0
+  bool stopped = false;      // `stop` was set: the rest was not offered
 };
 
 // Writes every byte to `output`: a short write goes on with the rest. On
 // POSIX an interrupted write is tried again and a descriptor that would block
 // is waited for. A call that takes nothing and names no error is a failure,
 // not a reason to try again. The bytes accepted before a failure stay written.
-// Async-signal-safe.
-WriteOutcome writeAll(OutputHandle output, std::string_view bytes,
-                      SystemWrite write = systemWrite) noexcept;
+// Where `stop` is given, it is looked at before each call: once it is set, the
+// rest is left unwritten. Async-signal-safe.
+WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite write = systemWrite,
+                      const std::atomic<bool>* stop = nullptr) noexcept;
 
 }  // namespace symbols

@@ -77,7 +77,7 @@ bool fillGroup(RunState& state, SymbolKind kind, RandomSource& random, RunOutput
     state.codeTable[position] = code;
     output.console().writeInteger(code);
     output.console().writeChar(' ');
-    if (!output.check(StatementSite::ListedCode)) {
+    if (!output.check(StatementPlace::ListedCode)) {
       return false;
     }
   }

@@ -13,6 +13,7 @@ namespace symbols {
 inline constexpr std::int16_t kMostRounds = 49;
 inline constexpr std::int16_t kLargestGroup = 5;
 inline constexpr std::int16_t kMostPositions = kMostRounds * kLargestGroup;
+static_assert(kMostPositions <= CodeTable::kCapacity, "no position needs a bound test");
 // Every listed code is two digits, followed by a space.
 inline constexpr std::size_t kListedCodeBytes = 3;
 

@@ -2,16 +2,15 @@
 
 namespace symbols {
 
-bool RunOutput::check(StatementSite site) {
-  return console_.finishStatement(static_cast<std::uint16_t>(site)) == 0;
+bool RunOutput::check(StatementPlace place) {
+  return console_.finishStatement(static_cast<std::uint16_t>(place)) == 0;
 }
 
-std::optional<RunStop> RunOutput::finish() {
+std::optional<OutputFault> RunOutput::finish() {
   if (console_.finishRun() == 0) {
     return std::nullopt;
   }
-  const OutputFault fault = console_.fault();
-  return RunStop{fault.errorCode, static_cast<StatementSite>(fault.place), fault.statementNumber};
+  return console_.fault();
 }
 
 }  // namespace symbols

@@ -7,9 +7,9 @@
 
 namespace symbols {
 
-// The output statements of a run, each with its own number: the first part of
-// the place in a failure report.
-enum class StatementSite : std::uint16_t {
+// The output statements of a run: a failure report names the one that
+// failed by its number here, the first half of the report's place.
+enum class StatementPlace : std::uint16_t {
   OpeningLineEnd = 0x1,
   OpeningStarRule = 0x2,
   ListedCode = 0x3,
@@ -23,14 +23,6 @@ enum class StatementSite : std::uint16_t {
   Verdict = 0xB,
 };
 
-// Where and why a run stopped: the console's error code, the statement that
-// failed, and how many statements the run had made, that one included.
-struct RunStop {
-  int errorCode = 0;
-  StatementSite site = StatementSite::OpeningLineEnd;
-  std::uint16_t statementNumber = 0;
-};
-
 // The console as the exercise uses it: every output statement is followed by
 // the output check, and the first failed check ends the run.
 class RunOutput {
@@ -39,13 +31,13 @@ class RunOutput {
 
   Console& console() { return console_; }
 
-  // The output check after the statement just written at `site`. False when
+  // The output check after the statement just written at `place`. False when
   // the console reports an error: the run must then stop at once.
-  [[nodiscard]] bool check(StatementSite site);
+  [[nodiscard]] bool check(StatementPlace place);
 
-  // Hands over what the console still holds. The stop, when a statement was
+  // Hands over what the console still holds. The fault, when a statement was
   // not taken whole: the first such one, wherever the console found out.
-  std::optional<RunStop> finish();
+  std::optional<OutputFault> finish();
 
  private:
   Console& console_;

@@ -12,7 +12,7 @@ bool printSymbolRow(const RunState& state, RunOutput& output) {
   for (std::int16_t position = 1; position <= state.lastPosition; ++position) {
     output.console().writeChar(state.symbolRow[position]);
     output.console().writeChar(' ');
-    if (!output.check(StatementSite::RowSymbol)) {
+    if (!output.check(StatementPlace::RowSymbol)) {
       return false;
     }
   }

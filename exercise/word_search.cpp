@@ -33,7 +33,7 @@ bool searchTargetWord(const RunState& state, RunOutput& output) {
       findFirst(TargetWord, std::string_view(text.data(), text.size()));
   output.console().writeText(targetPosition != 0 ? FoundVerdict : NotFoundVerdict);
   output.console().endLine();
-  return output.check(StatementSite::Verdict);
+  return output.check(StatementPlace::Verdict);
 }
 
 }  // namespace symbols

@@ -109,7 +109,7 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
     static RunStorage storage;
     StdoutConsole console({output, output, runCase.handOver, ScreenClearing::None}, storage.bytes,
-                          storage.statements);
+                          storage.statements, storage.breakState);
     ClockRandomSource random;
     status = runExercise(console, random);
     ::close(output);

@@ -66,7 +66,7 @@ TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
     Pipe pipe;
     static RunStorage storage;
     StdoutConsole console({pipe.writeEnd(), pipe.writeEnd(), handOver, ScreenClearing::None},
-                          storage.bytes, storage.statements);
+                          storage.bytes, storage.statements, storage.breakState);
     console.clearScreen();
     console.writeInteger(66);
     console.writeChar(' ');
@@ -107,7 +107,7 @@ TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
     }
     static RunStorage storage;
     StdoutConsole console({target, fallback.writeEnd(), handOver, ScreenClearing::None},
-                          storage.bytes, storage.statements);
+                          storage.bytes, storage.statements, storage.breakState);
     console.writeText("first");
     (void)console.finishStatement(1);
     EXPECT_EQ(console.finishRun(), GetParam().code);
@@ -167,8 +167,8 @@ void breakWhileCollecting(const std::string& path, DWORD event) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   static RunStorage storage;
   StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
-                        storage.statements);
-  prepareSignals(console.heldText());
+                        storage.statements, storage.breakState);
+  prepareSignals(storage.breakState);
   testing::holdPartOfARun(console);
   HANDLE thread =
       CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{event}), 0, nullptr);

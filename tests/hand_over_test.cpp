@@ -62,7 +62,7 @@ class HandOverTest : public ::testing::Test {
   Outcome run(const std::vector<std::string>& groups, HandOver handOver, int output) {
     static RunStorage storage;
     StdoutConsole console({output, fallback_[1], handOver, ScreenClearing::None}, storage.bytes,
-                          storage.statements);
+                          storage.statements, storage.breakState);
     testing::ScriptedRandom random(testing::drawsForGroups(groups));
     Outcome outcome;
     outcome.status = runExercise(console, random);

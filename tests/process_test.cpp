@@ -229,9 +229,9 @@ std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTex
     const std::size_t verdict = (found ? testing::kFoundLine : testing::kNotFoundLine).size();
     statements.insert(statements.end(), {{8, 2}, {9, 2}, {10, 82}, {11, verdict}});
   }
-  const auto place = [](int site, std::size_t number) {
+  const auto place = [](int place, std::size_t number) {
     char text[32];
-    std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(site),
+    std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(place),
                   static_cast<unsigned>(number));
     return std::string(text);
   };
@@ -337,10 +337,19 @@ class BlockedOnFullPipe {
   testing::Child child_;
 };
 
-// Sends SIGINT while the program's write is blocked, then lets the pipe drain.
+// Sends SIGINT while the program's write is blocked and, unless the program
+// ignores it, waits until the program has taken the break and waits in a
+// write again; then lets the pipe drain. Only then: a pipe that drained first
+// could let the blocked write finish before the break is taken.
 BreakRun breakWhileBlocked(ChildSetup setup) {
+  const bool ignored = setup.ignoreSigint;
   BlockedOnFullPipe blocked(std::move(setup));
-  ::kill(blocked.child().pid(), SIGINT);
+  const pid_t program = blocked.child().pid();
+  ::kill(program, SIGINT);
+  if (!ignored) {
+    EXPECT_TRUE(testing::waitUntilNoLongerCaught(program, SIGINT, 10)) << "the break was taken";
+    EXPECT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "and the program writes again";
+  }
   const std::string drained = blocked.pipe().read(std::string::npos, 10000);
   BreakRun run{blocked.child().finish(), ""};
   const std::size_t filler = blocked.pipe().fillerSize();
@@ -349,19 +358,15 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
   return run;
 }
 
-TEST_F(BreakTest, CtrlBreakDuringTheRunsOneWriteKeepsWhatItGaveAndWritesCaretC) {
+TEST_F(BreakTest, ABreakDuringTheRunsOneWriteLosesNothingAndEndsWithCaretC) {
   const BreakRun run = breakWhileBlocked({});
-  // Off a terminal the run is one write of at most a pipe's atomic size: the
-  // pipe takes all of it or nothing, and which depends on whether the pipe
-  // drains before the signal is taken.
+  // The interrupted write took nothing of the run; the program writes the
+  // whole of it once the pipe has room, then ^C.
   ASSERT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
-  const std::string_view beforeBreak =
-      std::string_view(run.afterFiller).substr(0, run.afterFiller.size() - 4);
-  if (!beforeBreak.empty()) {
-    const testing::RunTextCheck check = testing::checkRunText(beforeBreak);
-    EXPECT_EQ(check.problem, "");
-    EXPECT_TRUE(check.complete);
-  }
+  const testing::RunTextCheck check = testing::checkRunText(
+      std::string_view(run.afterFiller).substr(0, run.afterFiller.size() - 4));
+  EXPECT_EQ(check.problem, "");
+  EXPECT_TRUE(check.complete);
   EXPECT_EQ(run.result.exitCode(), 255);
   EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
 }
@@ -370,7 +375,8 @@ TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce)
   BlockedOnFullPipe blocked({});
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
-  ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "stuck writing ^C";
+  ASSERT_TRUE(testing::waitUntilNoLongerCaught(program, SIGINT, 10)) << "the break was taken";
+  ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "stuck writing the run's rest";
   ::kill(program, SIGINT);
   EXPECT_EQ(blocked.child().finish().signal(), SIGINT);
 }
@@ -402,7 +408,13 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
   EXPECT_EQ(waiting, 12) << "the keys are the foreground program's";
 }
 
-TEST_F(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
+// Keys typed ahead on a terminal: the program's own controlling terminal, in
+// whose foreground it runs, loses them to a break; a terminal that is not the
+// program's (as for `setsid symbols`) keeps them for whoever it belongs to.
+class TypedAheadTest : public BreakTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
+  const bool ownTerminal = GetParam();
   const testing::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
@@ -414,11 +426,17 @@ TEST_F(BreakTest, CtrlBreakDiscardsKeysWaitingOnATerminal) {
 
   ChildSetup setup;
   setup.inputFd = keyboard;
+  setup.controllingTerminal = ownTerminal;
   const BreakRun run = breakWhileBlocked(setup);
   EXPECT_EQ(run.result.exitCode(), 255);
   ::ioctl(keyboard, FIONREAD, &waiting);
-  EXPECT_EQ(waiting, 0) << "the waiting keys were discarded";
+  EXPECT_EQ(waiting, ownTerminal ? 0 : 12);
 }
+
+INSTANTIATE_TEST_SUITE_P(Terminals, TypedAheadTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                           return info.param ? "ItsControllingTerminal" : "AnotherSessionsTerminal";
+                         });
 
 }  // namespace
 }  // namespace symbols

@@ -68,7 +68,7 @@ class ConsoleOver {
   ConsoleOver(int output, HandOver handOver, ScreenClearing screenClearing = ScreenClearing::None,
               int fallback = -1)
       : console({output, fallback < 0 ? output : fallback, handOver, screenClearing},
-                storage_.bytes, storage_.statements) {}
+                storage_.bytes, storage_.statements, storage_.breakState) {}
 
  private:
   RunStorage storage_;
@@ -132,12 +132,14 @@ class SmallStorageTest : public ::testing::TestWithParam<HandOver> {
  protected:
   std::array<char, 8> bytes_{};
   std::array<StatementEnd, 2> ends_{};
+  BreakState breakState_;
 };
 
 TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   WriteRecorder recorder;
   StdoutConsole console(
-      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_);
+      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_,
+      breakState_);
   std::string expected;
   for (int statement = 0; statement < 7; ++statement) {
     const std::string text(static_cast<std::size_t>(statement * 3),
@@ -158,7 +160,8 @@ TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
 TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
   WriteRecorder recorder;
   StdoutConsole console(
-      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_);
+      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_,
+      breakState_);
   for (const char* text : {"ab", "cd", "ef"}) {
     console.writeText(text);
     EXPECT_EQ(console.finishStatement(1), 0);
@@ -175,7 +178,8 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
   // holds all 12 bytes of the text and so goes out before it ends.
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   const int fallback = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  StdoutConsole console({full, fallback, GetParam(), ScreenClearing::None}, bytes_, ends_);
+  StdoutConsole console({full, fallback, GetParam(), ScreenClearing::None}, bytes_, ends_,
+                        breakState_);
   EXPECT_EQ(console.finishStatement(1), 0) << "empty";
   EXPECT_EQ(console.finishStatement(2), 0) << "empty";
   console.writeText("0123456789ab");
@@ -428,13 +432,15 @@ TEST(StdoutConsoleTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
   }
   static std::array<char, 60000> bytes;
   std::array<StatementEnd, 2> ends{};
+  BreakState breakState;
   for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{59999}}) {
     SCOPED_TRACE("at most " + std::to_string(step) + " bytes a call");
     PartialWrites::step = step;
     PartialWrites::taken.clear();
     PartialWrites::asked.clear();
     StdoutConsole console(
-        {1, 2, HandOver::EachStatement, ScreenClearing::None, PartialWrites::write}, bytes, ends);
+        {1, 2, HandOver::EachStatement, ScreenClearing::None, PartialWrites::write}, bytes, ends,
+        breakState);
     console.writeText(text);
     EXPECT_EQ(console.finishStatement(7), 0);
     EXPECT_EQ(PartialWrites::taken, text);
@@ -454,7 +460,7 @@ long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
 TEST(StdoutConsoleTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
   RunStorage storage;
   StdoutConsole console({1, 2, HandOver::EachStatement, ScreenClearing::None, takesNothing},
-                        storage.bytes, storage.statements);
+                        storage.bytes, storage.statements, storage.breakState);
   console.writeText("ab");
   EXPECT_EQ(console.finishStatement(2), 112) << "and no endless retry";
   EXPECT_EQ(console.fault().statementNumber, 1);

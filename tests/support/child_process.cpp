@@ -104,6 +104,11 @@ void placeAs(int target, int fd, int errWrite) {
   }
   if (setup.backgroundJob) {
     becomeBackgroundJob(pidWrite);
+  } else if (setup.controllingTerminal) {
+    ::setsid();
+    if (::ioctl(STDIN_FILENO, TIOCSCTTY, 0) != 0) {
+      setupFailed(errWrite, "the child could not take its terminal\n");
+    }
   }
   switch (setup.output) {
     case ChildSetup::Output::Pipe:

@@ -29,6 +29,9 @@ struct ChildSetup {
   // session whose leader is in the foreground, and the program runs there as a
   // background job; the exit status is the program's (126 if it was stopped).
   bool backgroundJob = false;
+  // The program leads a new session whose controlling terminal is the
+  // standard input, a terminal, and runs in its foreground.
+  bool controllingTerminal = false;
   int errorFd = -1;  // the standard error; a pipe the test reads when -1
   bool ignoreSigpipe = false;
   bool ignoreSigint = false;

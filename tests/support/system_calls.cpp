@@ -50,6 +50,24 @@ bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
   return false;
 }
 
+bool waitUntilNoLongerCaught(pid_t pid, int signal, int seconds) {
+  const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream file(statusFile);
+    for (std::string line; std::getline(file, line);) {
+      if (line.starts_with("SigCgt:")) {
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        if ((caught & (1ULL << (signal - 1))) == 0) {
+          return true;
+        }
+      }
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
 bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size) {
   return waitUntilBlockedIn(SYS_write, pid, 0, seconds, size);
 }
