@@ -1,17 +1,38 @@
 #include "console/clock_random_source.h"
 
+#include <cstring>
 #include <ctime>
 
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 namespace symbols {
 
-void ClockRandomSource::seedFromClock() {
+namespace {
+
+std::uint64_t kernelRandomBytes() {
+#if defined(__linux__)
+  // Sixteen bytes the kernel placed in this process's memory at its start:
+  // reading them is no system call.
+  if (const auto* bytes = reinterpret_cast<const unsigned char*>(::getauxval(AT_RANDOM))) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+  }
+#endif
+  return 0;
+}
+
+}  // namespace
+
+SeedSources readSeedSources() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  const std::uint64_t nanoseconds = static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
-                                    static_cast<std::uint64_t>(now.tv_nsec);
-  seed(mixSeed(nanoseconds, static_cast<std::uint64_t>(::getpid())));
+  return {static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
+              static_cast<std::uint64_t>(now.tv_nsec),
+          static_cast<std::uint64_t>(::getpid()), kernelRandomBytes()};
 }
 
 }  // namespace symbols

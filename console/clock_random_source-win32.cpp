@@ -4,13 +4,14 @@
 
 namespace symbols {
 
-void ClockRandomSource::seedFromClock() {
+SeedSources readSeedSources() {
   // The time of day in 100-nanosecond steps, to well under a microsecond.
+  // Process ids are unique on the whole machine.
   FILETIME now{};
   GetSystemTimePreciseAsFileTime(&now);
   const std::uint64_t ticks =
       (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  seed(mixSeed(ticks, GetCurrentProcessId()));
+  return {ticks, GetCurrentProcessId(), 0};
 }
 
 }  // namespace symbols

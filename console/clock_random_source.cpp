@@ -15,10 +15,11 @@ std::uint64_t mix(std::uint64_t value) {
 
 }  // namespace
 
-std::uint64_t mixSeed(std::uint64_t timeOfDay, std::uint64_t processId) {
-  // Equal times with different ids, and equal ids with different times, give
-  // different seeds, as `mix` is one-to-one.
-  return mix(mix(timeOfDay) ^ processId);
+std::uint64_t mixSeed(const SeedSources& sources) {
+  // For any two of the sources held equal, different values of the third give
+  // different seeds, as `mix` is one-to-one; and the last mixing spreads a
+  // difference in any of them over the whole seed.
+  return mix(mix(mix(sources.timeOfDay) ^ sources.processId) ^ sources.kernelRandom);
 }
 
 // SplitMix64: a counter stepped by an odd constant through the finaliser,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -52,10 +54,58 @@ TEST(MixSeedTest, NeighbouringTimesAndProcessIdsAllGiveDifferentSeeds) {
   const std::uint64_t now = 1'797'000'000'000'000'000U;
   for (std::uint64_t time = now; time < now + 300; ++time) {
     for (std::uint64_t process = 4000; process < 4300; ++process) {
-      seeds.insert(mixSeed(time, process));
+      seeds.insert(mixSeed({time, process, 0}));
     }
   }
   EXPECT_EQ(seeds.size(), 300U * 300U);
+}
+
+// One bit of any source, flipped, flips about half of the seed's 64 bits: no
+// source is left out, and none reaches the seed unmixed.
+TEST(MixSeedTest, OneBitOfAnySourceFlipsAboutHalfTheSeedBits) {
+  std::mt19937_64 pick(20261223);
+  for (std::uint64_t SeedSources::*source :
+       {&SeedSources::timeOfDay, &SeedSources::processId, &SeedSources::kernelRandom}) {
+    int flipped = 0;
+    constexpr int kTries = 2000;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      SeedSources sources{pick(), pick() % 4'194'304, pick()};
+      const std::uint64_t seed = mixSeed(sources);
+      sources.*source ^= std::uint64_t{1} << (pick() % 64);
+      flipped += std::popcount(seed ^ mixSeed(sources));
+    }
+    const double mean = static_cast<double>(flipped) / kTries;
+    EXPECT_GT(mean, 31.0);
+    EXPECT_LT(mean, 33.0);
+  }
+}
+
+// Programs started at the same instant, each process 1 of its own namespace,
+// differ only in the kernel's random bytes.
+SeedSources firstContainer() {
+  return {1'797'000'000'000'000'000U, 1, 0x1111};
+}
+SeedSources secondContainer() {
+  return {1'797'000'000'000'000'000U, 1, 0x2222};
+}
+SeedSources otherProcessSameInstant() {
+  return {1'797'000'000'000'000'000U, 2, 0x1111};
+}
+
+std::vector<std::int16_t> drawsSeededBy(SeedSources (*read)()) {
+  ClockRandomSource random(read);
+  random.seedFromClock();
+  std::vector<std::int16_t> draws;
+  for (int draw = 0; draw < 12; ++draw) {
+    draws.push_back(random.random(25));
+  }
+  return draws;
+}
+
+TEST(ClockRandomSourceTest, SeedsFromEverySourceItReads) {
+  EXPECT_EQ(drawsSeededBy(firstContainer), drawsSeededBy(firstContainer));
+  EXPECT_NE(drawsSeededBy(firstContainer), drawsSeededBy(secondContainer));
+  EXPECT_NE(drawsSeededBy(firstContainer), drawsSeededBy(otherProcessSameInstant));
 }
 
 TEST(ClockRandomSourceTest, SourcesSeededOneAfterTheOtherDiffer) {

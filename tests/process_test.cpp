@@ -115,7 +115,7 @@ TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   testing::TemporaryDirectory directory;
   const testing::Pseudoterminal terminal;
   ChildSetup setup;
-  setup.launcher = {strace, "-qq",         "-e", "trace=write",
+  setup.launcher = {strace, "-qq",         "-e", "trace=write,close",
                     "-e",   "signal=none", "-o", directory.file("trace")};
   // LeakSanitizer, in the sanitized build, cannot run under a tracer.
   setup.extraEnvironment = {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"};
@@ -142,8 +142,14 @@ TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
 
   const std::size_t statements = 8 + 2 * check.symbols.size() + 1;
-  EXPECT_EQ(writesToStandardOutput(testing::readFile(directory.file("trace"))).size(),
-            handOver.terminalOutput ? statements : 1U);
+  const std::string trace = testing::readFile(directory.file("trace"));
+  EXPECT_EQ(writesToStandardOutput(trace).size(), handOver.terminalOutput ? statements : 1U);
+  // Closed and checked once the run is complete, after its last write.
+  const std::size_t close = trace.find("\nclose(1) ");
+  ASSERT_NE(close, std::string::npos) << trace;
+  EXPECT_EQ(trace.substr(close, trace.find('\n', close + 1) - close).substr(0, 9), "\nclose(1)");
+  EXPECT_TRUE(trace.substr(0, trace.find('\n', close + 1)).ends_with("= 0")) << trace;
+  EXPECT_GT(close, trace.rfind("write(1, ")) << "after the last write";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, HandOverTest,
@@ -203,6 +209,37 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"BrokenPipeWithSigpipeIgnored",
                                 outputTo(ChildSetup::Output::PipeWithoutReader), 113}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With the standard error a pipe whose reader is gone too, and SIGPIPE at its
+// default (but where the output's own broken pipe is the fault), the report is
+// lost, but the program still ends with the code.
+TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
+  int deadError[2];
+  ASSERT_EQ(::pipe2(deadError, O_CLOEXEC), 0);
+  ::close(deadError[0]);
+  ChildSetup setup = GetParam().setup;
+  setup.ignoreSigpipe = setup.output == ChildSetup::Output::PipeWithoutReader;
+  setup.errorFd = deadError[1];
+  const ChildResult result = runSymbols(setup);
+  ::close(deadError[1]);
+  EXPECT_EQ(result.exitCode(), GetParam().code) << "signal " << result.signal();
+}
+
+TEST(OutputFaultTest, AFileSizeLimitWithNobodyReadingTheReportStillEndsWith111) {
+  testing::TemporaryDirectory directory;
+  int deadError[2];
+  ASSERT_EQ(::pipe2(deadError, O_CLOEXEC), 0);
+  ::close(deadError[0]);
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::Path;
+  setup.outputPath = directory.file("out");
+  setup.fileSizeLimit = 100;
+  setup.errorFd = deadError[1];
+  const ChildResult result = runSymbols(setup);
+  ::close(deadError[1]);
+  EXPECT_EQ(result.exitCode(), 111) << "signal " << result.signal();
+  EXPECT_EQ(testing::readFile(setup.outputPath).size(), 100U);
+}
 
 TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
   ChildSetup setup;

@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ErrnoCase{"EBADF", EBADF, 105}, ErrnoCase{"ENOSPC", ENOSPC, 110},
                       ErrnoCase{"EDQUOT", EDQUOT, 110}, ErrnoCase{"EFBIG", EFBIG, 111},
                       ErrnoCase{"EIO", EIO, 112}, ErrnoCase{"EPIPE", EPIPE, 113},
-                      ErrnoCase{"EINVAL", EINVAL, 119},
+                      ErrnoCase{"ECONNRESET", ECONNRESET, 113}, ErrnoCase{"EINVAL", EINVAL, 119},
                       // Linux numbers ENOBUFS 105: that must not pass for "not open".
                       ErrnoCase{"ENOBUFS", ENOBUFS, 119}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -339,6 +339,28 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                                            FaultCase{"FullDevice", fullDevice, 110},
                                            FaultCase{"NoReader", pipeWithoutReader, 113}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A close that fails as a network file system's may, once the last write has
+// been taken: the descriptor is gone all the same.
+int closeFailsWithAnIoError(int output) noexcept {
+  ::close(output);
+  return EIO;
+}
+
+TEST(StdoutConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStatement) {
+  WriteRecorder output;
+  WriteRecorder fallback;
+  const int console = ::dup(output.writeEnd());  // the console's own, which its close ends
+  RunStorage storage;
+  StdoutConsole run({console, fallback.writeEnd(), HandOver::WholeRun, ScreenClearing::None,
+                     systemWrite, closeFailsWithAnIoError},
+                    storage.bytes, storage.statements, storage.breakState);
+  testing::ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
+  EXPECT_EQ(runExercise(run, random), 112);
+  ASSERT_EQ(output.writes().size(), 1U) << "the whole run was written before the close";
+  // 8 fixed statements, 30 codes, 30 row symbols and the verdict: 0x45.
+  EXPECT_EQ(fallback.writes(), std::vector<std::string>{"Runtime error 112 at 000B:0045.\r\n"});
+}
 
 TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
