@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include <termios.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace symbols {
@@ -44,10 +45,13 @@ bool terminalShowedBreak(const siginfo_t& info, int output) {
 #endif
 }
 
-void onBreak(int /*signal*/, siginfo_t* info, void* /*context*/) {
+void onBreak(int /*signal*/, siginfo_t* info, void* context) {
   discardWaitingKeys();
   BreakState& state = *stateAtBreak.load();
   breakArrived(state, terminalShowedBreak(*info, state.output));
+  // Returned: the interrupted writer ends the program in the handler's place,
+  // and must not be stopped for touching the terminal either.
+  sigaddset(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGTTOU);
 }
 
 [[noreturn]] void endProgram(int status) {

@@ -13,7 +13,7 @@ namespace {
 
 TEST(FindFirstFuzzInputsTest, AgreeWithTheReferenceSearch) {
   int inputs = 0;
-  for (const char* folder : {"corpus", "regressions"}) {
+  for (const char* folder : {"find-first-corpus", "find-first-regressions"}) {
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(SYMBOLS_FUZZ_INPUTS) / folder)) {
       const std::string bytes = testing::readFile(entry.path().string());

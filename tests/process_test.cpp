@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +20,7 @@
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
@@ -444,6 +448,152 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
   ::ioctl(terminal.keyboard(), FIONREAD, &waiting);
   EXPECT_EQ(waiting, 12) << "the keys are the foreground program's";
 }
+
+// A background job whose terminal stops jobs that write to it (tostop) is
+// stopped at its first write; a break then ends it with ^C on that terminal,
+// which the program writes without being stopped again.
+TEST_F(BreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
+  const testing::Pseudoterminal terminal;
+  termios modes{};
+  ASSERT_EQ(::tcgetattr(terminal.keyboard(), &modes), 0);
+  modes.c_lflag |= TOSTOP;
+  ASSERT_EQ(::tcsetattr(terminal.keyboard(), TCSANOW, &modes), 0);
+
+  ChildSetup setup;
+  setup.inputFd = terminal.keyboard();
+  setup.output = ChildSetup::Output::Descriptor;
+  setup.outputFd = terminal.keyboard();
+  setup.backgroundJob = true;
+  setup.breakWhenStopped = true;
+  const ChildResult result = runSymbols(setup);
+  EXPECT_EQ(result.exitCode(), 255) << "126: stopped again while ending";
+  EXPECT_EQ(testing::withoutAddedReturns(terminal.readUntil("^C\r\r\n")), "^C\r\n");
+}
+
+// Whether `size` bytes of a run whose text `check` describes end right after
+// one of its statements (or before the first).
+bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
+  constexpr std::size_t kHeader = 2 + 82;
+  if (!check.listingComplete) {
+    return size == 0 || size == 2 || (size >= kHeader && (size - kHeader) % 3 == 0);
+  }
+  const std::size_t positions = check.symbols.size();
+  const bool found = check.symbols.find("ONE") != std::string::npos;
+  std::vector<std::size_t> lengths = {2, 82};
+  lengths.insert(lengths.end(), positions, 3);
+  lengths.insert(lengths.end(), {2, 2, 82});
+  lengths.insert(lengths.end(), positions, 2);
+  lengths.insert(lengths.end(),
+                 {2, 2, 82, (found ? testing::kFoundLine : testing::kNotFoundLine).size()});
+  std::size_t end = 0;
+  for (const std::size_t length : lengths) {
+    if (end == size) {
+      return true;
+    }
+    end += length;
+  }
+  return end == size;
+}
+
+// A break at a moment picked at random, into a pipe and into a file: whatever
+// the moment, the output is whole statements of a run, each once and in
+// order, then ^C and a line end; or the whole run alone, when the break came
+// once the run was over. The moments are the test's stimulus, not a wait.
+TEST_F(BreakTest, ABreakAtAnyMomentLeavesWholeStatementsThenCaretC) {
+  testing::TemporaryDirectory directory;
+  std::mt19937 pickDelay(20261223);
+  std::map<std::string, int> seen;
+  for (const bool intoAFile : {false, true}) {
+    for (int attempt = 0; attempt < 150; ++attempt) {
+      SCOPED_TRACE((intoAFile ? "file, attempt " : "pipe, attempt ") + std::to_string(attempt));
+      ChildSetup setup;
+      if (intoAFile) {
+        setup.output = ChildSetup::Output::Path;
+        setup.outputPath = directory.file("out" + std::to_string(attempt));
+      }
+      testing::Child child(setup);
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 800)(pickDelay)));
+      ::kill(child.pid(), SIGINT);
+      const ChildResult result = child.finish();
+      const std::string out = intoAFile ? testing::readFile(setup.outputPath) : result.out;
+      ASSERT_EQ(result.err, "");
+      if (result.signal() == SIGINT) {
+        ASSERT_EQ(out, "") << "a break before the program could take it";
+        ++seen["ended by the signal"];
+        continue;
+      }
+      const bool caretC = out.ends_with("^C\r\n");
+      const std::string_view text = std::string_view(out).substr(0, out.size() - (caretC ? 4 : 0));
+      const testing::RunTextCheck check = testing::checkRunText(text);
+      ASSERT_EQ(check.problem, "") << out;
+      if (result.exitCode() == 0) {
+        ASSERT_FALSE(caretC);
+        ASSERT_TRUE(check.complete) << out;
+        ++seen["complete"];
+        continue;
+      }
+      ASSERT_EQ(result.exitCode(), 255);
+      ASSERT_TRUE(caretC || check.complete) << "only a closed output takes no ^C: " << out;
+      ASSERT_TRUE(endsOnAStatement(check, text.size())) << out;
+      ++seen[check.complete ? (caretC ? "whole run, then ^C" : "whole run, closed") : "cut, ^C"];
+    }
+  }
+  for (const auto& [outcome, count] : seen) {
+    std::printf("%4d  %s\n", count, outcome.c_str());
+  }
+}
+
+// A break at a chosen instruction, under gdb: as the hand-over's write is
+// called, and once the program has begun to exit. The standard input is a
+// file open for writing too, which the break must not touch.
+struct GdbBreakCase {
+  const char* name;
+  const char* breakpoint;
+  bool caretC;  // the whole run is followed by ^C
+};
+
+void PrintTo(const GdbBreakCase& breakCase, std::ostream* out) {
+  *out << breakCase.name;
+}
+
+class BreakUnderGdbTest : public ::testing::TestWithParam<GdbBreakCase> {
+ protected:
+  void SetUp() override {
+    if (!testing::toolFound(SYMBOLS_GDB)) {
+      testing::skipOrFailUnderCi("gdb is not installed: no break at a chosen instruction");
+    }
+  }
+};
+
+TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
+  testing::TemporaryDirectory directory;
+  const std::string input = directory.file("input");
+  const std::string output = directory.file("output");
+  testing::writeFile(input, "keep");
+  ChildSetup setup;
+  setup.launcher = {SYMBOLS_GDB, "-q",
+                    "-batch",    "-nx",
+                    "-ex",       std::string("break ") + GetParam().breakpoint,
+                    "-ex",       "run 0<>" + input + " >" + output,
+                    "-ex",       "delete",
+                    "-ex",       "signal SIGINT",
+                    "--args"};
+  const ChildResult result = runSymbols(setup);
+  ASSERT_NE(result.out.find("exited with code 0377"), std::string::npos) << result.out;
+  std::string text = testing::readFile(output);
+  if (GetParam().caretC) {
+    ASSERT_TRUE(text.ends_with("^C\r\n")) << text;
+    text.resize(text.size() - 4);
+  }
+  EXPECT_TRUE(testing::checkRunText(text).complete) << text;
+  EXPECT_EQ(testing::readFile(input), "keep");
+}
+
+INSTANTIATE_TEST_SUITE_P(Instructions, BreakUnderGdbTest,
+                         ::testing::Values(GdbBreakCase{"AsTheRunsWriteIsCalled", "write", true},
+                                           GdbBreakCase{"AsTheProgramExits", "exit", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Keys typed ahead on a terminal: the program's own controlling terminal, in
 // whose foreground it runs, loses them to a break; a terminal that is not the

@@ -37,7 +37,7 @@ void setDisposition(int signal, bool ignore) {
 // The leader, in the foreground, tells the program's pid through `pidWrite`
 // and ends as the program does; it kills a program that the terminal stopped.
 // Returns in the program only.
-void becomeBackgroundJob(int pidWrite) {
+void becomeBackgroundJob(int pidWrite, bool breakWhenStopped) {
   ::setsid();
   ::ioctl(STDIN_FILENO, TIOCSCTTY, 0);
   const pid_t program = ::fork();
@@ -50,6 +50,12 @@ void becomeBackgroundJob(int pidWrite) {
   (void)!::write(pidWrite, &program, sizeof program);
   int status = 0;
   while (::waitpid(program, &status, WUNTRACED) == program) {
+    if (WIFSTOPPED(status) && breakWhenStopped) {
+      breakWhenStopped = false;
+      ::kill(program, SIGINT);
+      ::kill(program, SIGCONT);
+      continue;
+    }
     if (WIFSTOPPED(status)) {
       ::kill(program, SIGKILL);
       ::_exit(kStoppedStatus);
@@ -103,7 +109,7 @@ void placeAs(int target, int fd, int errWrite) {
     openAs(STDIN_FILENO, "/dev/null", O_RDONLY, errWrite);
   }
   if (setup.backgroundJob) {
-    becomeBackgroundJob(pidWrite);
+    becomeBackgroundJob(pidWrite, setup.breakWhenStopped);
   } else if (setup.controllingTerminal) {
     ::setsid();
     if (::ioctl(STDIN_FILENO, TIOCSCTTY, 0) != 0) {

@@ -29,6 +29,9 @@ struct ChildSetup {
   // session whose leader is in the foreground, and the program runs there as a
   // background job; the exit status is the program's (126 if it was stopped).
   bool backgroundJob = false;
+  // When the terminal stops the background job, its leader sends it SIGINT
+  // and lets it go on, once; a second stop still ends it with 126.
+  bool breakWhenStopped = false;
   // The program leads a new session whose controlling terminal is the
   // standard input, a terminal, and runs in its foreground.
   bool controllingTerminal = false;
