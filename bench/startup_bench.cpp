@@ -1,7 +1,12 @@
-// Runs the two floor programs and symbols many times, interleaved, with their
-// standard output a pipe and then a regular file, and prints each one's CPU
-// time per run, the ratios of symbols to the floors, and each one's peak
-// memory.
+// Runs the two floor programs and symbols many times, in a new order each
+// round, with their standard output a pipe, a regular file and a
+// pseudo-terminal, and prints each one's CPU time per run, the median and
+// spread of the ratios of symbols to the floors within each round, and each
+// one's peak memory.
+//
+// Each program is timed as a fresh copy, all three of the same age: a file the
+// linker has just written sits in the page cache in pieces and starts slower
+// than a copy. The benchmark and its children run on one CPU.
 //
 //   startup_bench ONE_WRITE_FLOOR EACH_STATEMENT_FLOOR SYMBOLS [RUNS]
 #include <algorithm>
@@ -9,14 +14,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,13 +67,16 @@ class PipeSink final : public Sink {
   int fds_[2] = {-1, -1};
 };
 
-// An unnamed regular file, emptied after each run.
+// A regular file of no name, emptied after each run.
 class FileSink final : public Sink {
  public:
-  FileSink() : fd_(open("/tmp", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600)) {
+  FileSink() {
+    std::string path = "/tmp/symbols-bench-XXXXXX";
+    fd_ = mkostemp(path.data(), O_CLOEXEC);
     if (fd_ < 0) {
       fail("a temporary file");
     }
+    unlink(path.c_str());
   }
   const char* name() const override { return "a regular file"; }
   int fd() const override { return fd_; }
@@ -77,6 +88,34 @@ class FileSink final : public Sink {
 
  private:
   int fd_;
+};
+
+// A pseudo-terminal, as a user's terminal is: the benchmark reads away what
+// each run wrote.
+class TerminalSink final : public Sink {
+ public:
+  TerminalSink() {
+    controller_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0) {
+      fail("a pseudo-terminal");
+    }
+    terminal_ = open(ptsname(controller_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal_ < 0) {
+      fail("the pseudo-terminal's other side");
+    }
+    fcntl(controller_, F_SETFL, O_NONBLOCK);
+  }
+  const char* name() const override { return "a pseudo-terminal"; }
+  int fd() const override { return terminal_; }
+  void reset() override {
+    char buffer[4096];
+    while (read(controller_, buffer, sizeof buffer) > 0) {
+    }
+  }
+
+ private:
+  int controller_ = -1;
+  int terminal_ = -1;
 };
 
 // CPU time (user and system) of one run, in microseconds.
@@ -135,24 +174,52 @@ long peakKibibytes(const char* program, int output) {
   return peak;
 }
 
+template <typename Value>
+double quantile(std::vector<Value> values, double at) {
+  std::sort(values.begin(), values.end());
+  return static_cast<double>(
+      values[static_cast<std::size_t>(at * static_cast<double>(values.size() - 1))]);
+}
+
 struct Measured {
   const char* name;
-  const char* program;
+  std::string program;
   std::vector<long> times;
 
-  double mean() const {
-    long total = 0;
-    for (const long time : times) {
-      total += time;
-    }
-    return static_cast<double>(total) / static_cast<double>(times.size());
-  }
-  double median() const {
-    std::vector<long> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    return static_cast<double>(sorted[sorted.size() / 2]);
-  }
+  double median() const { return quantile(times, 0.5); }
 };
+
+// Copies `program` into `folder`, made anew, so that every program is timed
+// from a file of the same age.
+std::string freshCopy(const std::string& program, const std::string& folder) {
+  const std::string copy = folder + "/" + program.substr(program.rfind('/') + 1);
+  std::ifstream from(program, std::ios::binary);
+  std::ofstream(copy, std::ios::binary) << from.rdbuf();
+  chmod(copy.c_str(), 0755);
+  return copy;
+}
+
+// Runs on one CPU, the last this process may use: its children inherit it.
+void pinToOneCpu() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+    fail("the CPUs allowed");
+  }
+  int last = -1;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      last = cpu;
+    }
+  }
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(last, &one);
+  if (sched_setaffinity(0, sizeof one, &one) != 0) {
+    fail("pinning to one CPU");
+  }
+  std::printf("pinned to CPU %d\n", last);
+}
 
 }  // namespace
 
@@ -163,38 +230,62 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 4 ? std::atoi(argv[4]) : 3000;
+  pinToOneCpu();
+  std::string folder = "/tmp/symbols-bench-programs-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    fail("a folder for the copies");
+  }
+  const std::array<std::string, 3> copies{freshCopy(argv[1], folder + "/"),
+                                          freshCopy(argv[2], folder + "/"),
+                                          freshCopy(argv[3], folder + "/")};
   PipeSink pipeSink;
   FileSink fileSink;
-  std::printf("runs: %d of each program into each output, interleaved\n", runs);
-  for (Sink* sink : std::array<Sink*, 2>{&pipeSink, &fileSink}) {
-    std::array<Measured, 3> programs{Measured{"one-write floor", argv[1], {}},
-                                     Measured{"statement floor", argv[2], {}},
-                                     Measured{"symbols", argv[3], {}}};
+  TerminalSink terminalSink;
+  std::mt19937 shuffle(20261223);
+  std::printf("runs: %d of each program into each output, in a new order each round\n", runs);
+  for (Sink* sink : std::array<Sink*, 3>{&pipeSink, &fileSink, &terminalSink}) {
+    std::array<Measured, 3> programs{Measured{"one-write floor", copies[0], {}},
+                                     Measured{"statement floor", copies[1], {}},
+                                     Measured{"symbols", copies[2], {}}};
+    std::array<std::size_t, 3> order{0, 1, 2};
     for (int warmUp = 0; warmUp < 50; ++warmUp) {
       for (Measured& measured : programs) {
-        cpuMicroseconds(measured.program, *sink);
+        cpuMicroseconds(measured.program.c_str(), *sink);
       }
     }
+    std::vector<double> toOneWrite;
+    std::vector<double> toEachStatement;
     for (int run = 0; run < runs; ++run) {
-      // Rotate which one goes first, so that none always runs on a warmer cache.
-      for (std::size_t turn = 0; turn < programs.size(); ++turn) {
-        Measured& measured = programs[(static_cast<std::size_t>(run) + turn) % programs.size()];
-        measured.times.push_back(cpuMicroseconds(measured.program, *sink));
+      std::shuffle(order.begin(), order.end(), shuffle);
+      for (const std::size_t index : order) {
+        programs[index].times.push_back(cpuMicroseconds(programs[index].program.c_str(), *sink));
       }
+      const auto last = [&](std::size_t index) {
+        return static_cast<double>(std::max(1L, programs[index].times.back()));
+      };
+      toOneWrite.push_back(last(2) / last(0));
+      toEachStatement.push_back(last(2) / last(1));
     }
     std::printf("\ninto %s:\n", sink->name());
     for (const Measured& measured : programs) {
-      std::printf("  %-16s CPU mean %6.1f us  median %6.1f us\n", measured.name, measured.mean(),
-                  measured.median());
+      std::printf("  %-16s CPU median %6.1f us\n", measured.name, measured.median());
     }
-    std::printf("  symbols to the one-write floor: %.2f\n",
-                programs[2].mean() / programs[0].mean());
-    std::printf("  symbols to the statement floor: %.2f\n",
-                programs[2].mean() / programs[1].mean());
+    const auto ratio = [](const char* floor, const std::vector<double>& ratios) {
+      std::printf("  symbols to the %s: median %.3f, middle half %.3f to %.3f\n", floor,
+                  quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75));
+    };
+    if (sink != &terminalSink) {
+      ratio("one-write floor", toOneWrite);
+    }
+    ratio("statement floor", toEachStatement);
   }
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::printf("\npeak memory: one-write floor %ld KiB, statement floor %ld KiB, symbols %ld KiB\n",
-              peakKibibytes(argv[1], devNull), peakKibibytes(argv[2], devNull),
-              peakKibibytes(argv[3], devNull));
+              peakKibibytes(copies[0].c_str(), devNull), peakKibibytes(copies[1].c_str(), devNull),
+              peakKibibytes(copies[2].c_str(), devNull));
+  for (const std::string& copy : copies) {
+    unlink(copy.c_str());
+  }
+  rmdir(folder.c_str());
   return 0;
 }

@@ -41,7 +41,14 @@ void StdoutConsole::writeText(std::string_view text) {
 }
 
 void StdoutConsole::writeInteger(int value) {
-  char digits[12];
+  constexpr std::size_t kLongestInteger = 11;  // "-2147483648"
+  if (fault_.errorCode == 0 && bytes_.size() - heldBytes_ >= kLongestInteger) {
+    char* const start = bytes_.data() + heldBytes_;
+    heldBytes_ +=
+        static_cast<std::size_t>(std::to_chars(start, start + kLongestInteger, value).ptr - start);
+    return;
+  }
+  char digits[kLongestInteger];
   const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
   append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
@@ -93,6 +100,13 @@ void StdoutConsole::reportFailure(std::string_view line) {
 void StdoutConsole::append(std::string_view text) {
   // After a failure nothing more is offered: what the system accepted is the
   // run's output, and the bytes it refused are not sent again.
+  if (fault_.errorCode == 0 && text.size() <= bytes_.size() - heldBytes_) {
+    // The common case, a few bytes that fit: copied in place, no call.
+    for (const char byte : text) {
+      bytes_[heldBytes_++] = byte;
+    }
+    return;
+  }
   while (!text.empty() && fault_.errorCode == 0) {
     if (heldBytes_ == bytes_.size()) {
       writeHeld();  // more than the storage holds goes out in pieces

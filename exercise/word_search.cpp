@@ -18,9 +18,14 @@ std::int16_t findFirst(std::string_view word, std::string_view text) {
     return 0;
   }
   // Every start is tried, so a match that begins inside a failed partial match
-  // (O, O, N, E) is still found.
-  for (std::size_t start = 0; start + word.size() <= text.size(); ++start) {
-    if (text.compare(start, word.size(), word) == 0) {
+  // (O, O, N, E) is still found. Plain indexing: nothing here can throw.
+  const std::size_t lastStart = text.size() - word.size();
+  for (std::size_t start = 0; start <= lastStart; ++start) {
+    std::size_t matched = 0;
+    while (matched < word.size() && text[start + matched] == word[matched]) {
+      ++matched;
+    }
+    if (matched == word.size()) {
       return static_cast<std::int16_t>(start + 1);
     }
   }

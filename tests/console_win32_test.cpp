@@ -223,5 +223,40 @@ TEST(Win32BreakTest, ClosingTheWindowIsLeftToTheSystem) {
   forgetBreakOutput(path);
 }
 
+// A write call inside which a Ctrl-C comes, as the system calls the routine on
+// a thread of its own while the run's thread waits in the write; the call then
+// takes one byte.
+long breakInsideTheWrite(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
+  static bool broken = false;
+  if (!broken) {
+    broken = true;
+    HANDLE thread = CreateThread(nullptr, 0, deliver,
+                                 reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}), 0, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    size = 1;
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+// In a child process: the run's one write is under way when the break comes.
+void breakWhileWriting(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  static RunStorage storage;
+  StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, breakInsideTheWrite},
+                        storage.bytes, storage.statements, storage.breakState);
+  prepareSignals(storage.breakState);
+  testing::holdPartOfARun(console);
+  (void)console.finishStatement(3);
+  (void)console.finishRun();
+}
+
+TEST(Win32BreakTest, ABreakWhileTheRunsWriteIsUnderWayLosesNothingOfIt) {
+  const std::string path = breakOutputPath();
+  EXPECT_EXIT(breakWhileWriting(path), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "7^C\r\n");
+  forgetBreakOutput(path);
+}
+
 }  // namespace
 }  // namespace symbols
