@@ -15,8 +15,11 @@ namespace {
 std::uint64_t kernelRandomBytes() {
 #if defined(__linux__)
   // Sixteen bytes the kernel placed in this process's memory at its start:
-  // reading them is no system call.
-  if (const auto* bytes = reinterpret_cast<const unsigned char*>(::getauxval(AT_RANDOM))) {
+  // reading them is no system call. getauxval gives their address as an
+  // integer.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(::getauxval(AT_RANDOM));
+  if (bytes != nullptr) {
     std::uint64_t value = 0;
     std::memcpy(&value, bytes, sizeof value);
     return value;
