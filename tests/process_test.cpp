@@ -571,14 +571,18 @@ TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
   const std::string input = directory.file("input");
   const std::string output = directory.file("output");
   testing::writeFile(input, "keep");
+  // The breakpoint may wait for the C library, which a dynamic build loads later.
   ChildSetup setup;
   setup.launcher = {SYMBOLS_GDB, "-q",
                     "-batch",    "-nx",
+                    "-ex",       "set breakpoint pending on",
                     "-ex",       std::string("break ") + GetParam().breakpoint,
                     "-ex",       "run 0<>" + input + " >" + output,
                     "-ex",       "delete",
                     "-ex",       "signal SIGINT",
                     "--args"};
+  // LeakSanitizer, in the sanitized build, cannot run under a debugger.
+  setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildResult result = runSymbols(setup);
   ASSERT_NE(result.out.find("exited with code 0377"), std::string::npos) << result.out;
   std::string text = testing::readFile(output);
