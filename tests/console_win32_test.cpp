@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -256,6 +257,84 @@ TEST(Win32BreakTest, ABreakWhileTheRunsWriteIsUnderWayLosesNothingOfIt) {
   EXPECT_EXIT(breakWhileWriting(path), ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "7^C\r\n");
   forgetBreakOutput(path);
+}
+
+// The run's steps, and a write call that, made by the routine's thread, looks
+// whether the run goes on beside it, for 200 ms, and says so in the output.
+std::atomic<long> runSteps{0};
+DWORD runThreadId = 0;
+
+long watchTheRun(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
+  if (GetCurrentThreadId() != runThreadId) {
+    const long before = runSteps.load();
+    for (int look = 0; look < 200 && runSteps.load() == before; ++look) {
+      Sleep(1);
+    }
+    if (runSteps.load() != before) {
+      int ignored = 0;
+      (void)systemWrite(output, "[the run went on]", 17, ignored);
+    }
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+// In a child process: the run goes on working between two statements while
+// the control routine is called on a thread of its own. The routine stops the
+// run's thread before it writes.
+void breakWhileTheRunGoesOn(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  static RunStorage storage;
+  runThreadId = GetCurrentThreadId();
+  StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, watchTheRun},
+                        storage.bytes, storage.statements, storage.breakState);
+  prepareSignals(storage.breakState);
+  testing::holdPartOfARun(console);
+  CloseHandle(CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}), 0,
+                           nullptr));
+  for (;;) {
+    runSteps.fetch_add(1);
+  }
+}
+
+TEST(Win32BreakTest, TheRunsThreadIsStoppedBeforeTheRoutineWrites) {
+  const std::string path = breakOutputPath();
+  EXPECT_EXIT(breakWhileTheRunGoesOn(path), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
+  forgetBreakOutput(path);
+}
+
+// The control routine, called again once the first call's write is stuck on
+// a pipe nobody reads.
+HANDLE stuckPipe = nullptr;
+
+DWORD WINAPI deliverOnceStuck(void* /*unused*/) {
+  DWORD waiting = 0;
+  while (PeekNamedPipe(stuckPipe, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting == 0) {
+    Sleep(1);
+  }
+  return static_cast<DWORD>(onConsoleControl(CTRL_C_EVENT));
+}
+
+// In a child process: the first break's write of the held run is stuck; a
+// second break ends the program at once. (Wine delivers no second console
+// event while the first routine runs, so the routine is called directly.)
+void secondBreakWhileTheFirstIsStuck() {
+  HANDLE pipeWrite = nullptr;
+  CreatePipe(&stuckPipe, &pipeWrite, nullptr, 1);
+  static RunStorage storage;
+  StdoutConsole console({pipeWrite, pipeWrite, HandOver::WholeRun, ScreenClearing::None},
+                        storage.bytes, storage.statements, storage.breakState);
+  prepareSignals(storage.breakState);
+  testing::holdPartOfARun(console);
+  HANDLE second = CreateThread(nullptr, 0, deliverOnceStuck, nullptr, 0, nullptr);
+  CloseHandle(CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}), 0,
+                           nullptr));
+  WaitForSingleObject(second, INFINITE);
+}
+
+TEST(Win32BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
+  EXPECT_EXIT(secondBreakWhileTheFirstIsStuck(), ::testing::ExitedWithCode(255), "");
 }
 
 }  // namespace
