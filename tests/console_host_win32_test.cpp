@@ -359,6 +359,8 @@ TEST(OffAConsoleTest, TheRunIsOneWrite) {
   ASSERT_NE(server, INVALID_HANDLE_VALUE);
   HANDLE client = openInheritable(name.c_str(), GENERIC_WRITE);
   ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  // The client is there already: the server's end is connected to it.
+  ASSERT_TRUE(ConnectNamedPipe(server, nullptr) != 0 || GetLastError() == ERROR_PIPE_CONNECTED);
   HANDLE nul = openInheritable("NUL", GENERIC_READ | GENERIC_WRITE);
   PROCESS_INFORMATION program = startProgram(nul, client, nul);
   CloseHandle(client);
@@ -367,6 +369,7 @@ TEST(OffAConsoleTest, TheRunIsOneWrite) {
     char buffer[4096];
     DWORD size = 0;
     if (ReadFile(server, buffer, sizeof buffer, &size, nullptr) == 0) {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
       break;  // the program's end of the pipe is closed
     }
     messages.emplace_back(buffer, size);
