@@ -28,6 +28,14 @@ struct WriteOutcome {
   bool stopped = false;      // `stop` was set: the rest was not offered
 };
 
+// The error number for a write call that took nothing and named no error.
+extern const int kTookNothing;
+
+// What follows a write call that failed with `error`: 0 when the write may be
+// tried again (on POSIX an interrupted call, or a descriptor that would block,
+// once it has room), else the error it ends with.
+int afterFailedWrite(OutputHandle output, int error) noexcept;
+
 // Writes every byte to `output`: a short write goes on with the rest. On
 // POSIX an interrupted write is tried again and a descriptor that would block
 // is waited for. A call that takes nothing and names no error is a failure,

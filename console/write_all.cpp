@@ -1,0 +1,30 @@
+#include "console/write_all.h"
+
+namespace symbols {
+
+WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite write,
+                      const std::atomic<bool>* stop) noexcept {
+  WriteOutcome outcome;
+  while (outcome.accepted < bytes.size()) {
+    if (stop != nullptr && stop->load()) {
+      outcome.stopped = true;
+      return outcome;
+    }
+    int error = 0;
+    const long written =
+        write(output, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted, error);
+    if (written > 0) {
+      outcome.accepted += static_cast<std::size_t>(written);
+      continue;
+    }
+    // Nothing taken and no reason given is a failure: retrying would spin.
+    const int failure = afterFailedWrite(output, written == 0 ? kTookNothing : error);
+    if (failure != 0) {
+      outcome.error = failure;
+      return outcome;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace symbols
