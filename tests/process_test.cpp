@@ -495,28 +495,47 @@ bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
   return end == size;
 }
 
-// A break at a moment picked at random, into a pipe and into a file: whatever
-// the moment, the output is whole statements of a run, each once and in
-// order, then ^C and a line end; or the whole run alone, when the break came
-// once the run was over. The moments are the test's stimulus, not a wait.
-TEST_F(BreakTest, ABreakAtAnyMomentLeavesWholeStatementsThenCaretC) {
+// A break at a moment picked at random, into a pipe, a file and a terminal:
+// whatever the moment, the output is the run's statements, each once and in
+// order (into a pipe or a file whole ones; on a terminal what it took), then
+// ^C and a line end; or the whole run alone, when the break came once the run
+// was over. The moments are the test's stimulus, not a wait.
+TEST_F(BreakTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
+  enum class Output { Pipe, File, Terminal };
   testing::TemporaryDirectory directory;
   std::mt19937 pickDelay(20261223);
   std::map<std::string, int> seen;
-  for (const bool intoAFile : {false, true}) {
+  for (const Output output : {Output::Pipe, Output::File, Output::Terminal}) {
+    const char* name = output == Output::Pipe   ? "pipe"
+                       : output == Output::File ? "file"
+                                                : "terminal";
     for (int attempt = 0; attempt < 150; ++attempt) {
-      SCOPED_TRACE((intoAFile ? "file, attempt " : "pipe, attempt ") + std::to_string(attempt));
+      SCOPED_TRACE(std::string(name) + ", attempt " + std::to_string(attempt));
+      const testing::Pseudoterminal terminal;
       ChildSetup setup;
-      if (intoAFile) {
+      setup.extraEnvironment = {"TERM=dumb"};  // no clearing: the text alone
+      if (output == Output::File) {
         setup.output = ChildSetup::Output::Path;
         setup.outputPath = directory.file("out" + std::to_string(attempt));
+      } else if (output == Output::Terminal) {
+        setup.output = ChildSetup::Output::Descriptor;
+        setup.outputFd = terminal.keyboard();
       }
       testing::Child child(setup);
       std::this_thread::sleep_for(
-          std::chrono::microseconds(std::uniform_int_distribution<int>(0, 800)(pickDelay)));
+          std::chrono::microseconds(std::uniform_int_distribution<int>(300, 1300)(pickDelay)));
       ::kill(child.pid(), SIGINT);
       const ChildResult result = child.finish();
-      const std::string out = intoAFile ? testing::readFile(setup.outputPath) : result.out;
+      std::string out = result.out;
+      if (output == Output::File) {
+        out = testing::readFile(setup.outputPath);
+      } else if (output == Output::Terminal) {
+        // A byte written after the program's end arrives after all it wrote.
+        ASSERT_EQ(::write(terminal.keyboard(), "\x01", 1), 1);
+        out = testing::withoutAddedReturns(terminal.readUntil("\x01"));
+        ASSERT_TRUE(out.ends_with('\x01'));
+        out.pop_back();
+      }
       ASSERT_EQ(result.err, "");
       if (result.signal() == SIGINT) {
         ASSERT_EQ(out, "") << "a break before the program could take it";
@@ -535,8 +554,11 @@ TEST_F(BreakTest, ABreakAtAnyMomentLeavesWholeStatementsThenCaretC) {
       }
       ASSERT_EQ(result.exitCode(), 255);
       ASSERT_TRUE(caretC || check.complete) << "only a closed output takes no ^C: " << out;
-      ASSERT_TRUE(endsOnAStatement(check, text.size())) << out;
-      ++seen[check.complete ? (caretC ? "whole run, then ^C" : "whole run, closed") : "cut, ^C"];
+      if (output != Output::Terminal) {
+        ASSERT_TRUE(endsOnAStatement(check, text.size())) << out;
+      }
+      ++seen[std::string(name) + ": " +
+             (check.complete ? (caretC ? "whole run, then ^C" : "whole run, closed") : "cut, ^C")];
     }
   }
   for (const auto& [outcome, count] : seen) {
