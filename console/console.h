@@ -38,7 +38,9 @@ class Console {
   // the console's pending error code, 0 while there is none. Once an error is
   // pending it stays, and later text is dropped.
   [[nodiscard]] virtual int finishStatement(std::uint16_t place) = 0;
-  // Hands every ended statement still held to the system; returns the pending
+  // Hands every ended statement still held to the system and, after a
+  // complete run, closes the output where the console owns it, so that an
+  // error the system reports only then is the run's; returns the pending
   // error code.
   [[nodiscard]] virtual int finishRun() = 0;
   // The statement that holds the first byte the system refused.
