@@ -29,6 +29,18 @@ TemporaryDirectory::~TemporaryDirectory() {
   std::filesystem::remove_all(path_, ignored);
 }
 
+std::vector<FuzzInput> fuzzInputs(const std::string& target) {
+  std::vector<FuzzInput> inputs;
+  for (const char* kind : {"-corpus", "-regressions"}) {
+    const std::filesystem::path folder =
+        std::filesystem::path(SYMBOLS_FUZZ_INPUTS) / (target + kind);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      inputs.push_back({entry.path().string(), readFile(entry.path().string())});
+    }
+  }
+  return inputs;
+}
+
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream contents;

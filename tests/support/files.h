@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace symbols::testing {
 
@@ -19,6 +20,17 @@ class TemporaryDirectory {
  private:
   std::string path_;
 };
+
+// A fuzzer's kept input: where it lies and its bytes.
+struct FuzzInput {
+  std::string path;
+  std::string bytes;
+};
+
+// Every input kept for the fuzzer `target` (such as "console"): its seeds in
+// tests/fuzz/TARGET-corpus/ and the inputs that ever found a fault in
+// tests/fuzz/TARGET-regressions/.
+std::vector<FuzzInput> fuzzInputs(const std::string& target);
 
 // The file's bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
