@@ -15,7 +15,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "tests/support/child_process.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
