@@ -140,7 +140,6 @@ void StdoutConsole::writeHeld() {
   statementsGone_ += heldStatements_;
   heldStatements_ = 0;
   heldBytes_ = 0;
-  breakState_.endedBytes.store(0);
 }
 
 void StdoutConsole::close() {
