@@ -157,12 +157,11 @@ TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));
     ::close(full);
 
-    int noReader[2];
-    ASSERT_EQ(::pipe2(noReader, O_CLOEXEC), 0);
-    ::close(noReader[0]);
-    outcome = run(groups, handOver, noReader[1]);
+    const int noReader = testing::pipeWithoutReader();
+    ASSERT_GE(noReader, 0);
+    outcome = run(groups, handOver, noReader);
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 113 at 0001:0001.\r\n", 113}));
-    ::close(noReader[1]);
+    ::close(noReader);
   }
 }
 

@@ -218,29 +218,27 @@ INSTANTIATE_TEST_SUITE_P(
 // default (but where the output's own broken pipe is the fault), the report is
 // lost, but the program still ends with the code.
 TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
-  int deadError[2];
-  ASSERT_EQ(::pipe2(deadError, O_CLOEXEC), 0);
-  ::close(deadError[0]);
+  const int deadError = testing::pipeWithoutReader();
+  ASSERT_GE(deadError, 0);
   ChildSetup setup = GetParam().setup;
   setup.ignoreSigpipe = setup.output == ChildSetup::Output::PipeWithoutReader;
-  setup.errorFd = deadError[1];
+  setup.errorFd = deadError;
   const ChildResult result = runSymbols(setup);
-  ::close(deadError[1]);
+  ::close(deadError);
   EXPECT_EQ(result.exitCode(), GetParam().code) << "signal " << result.signal();
 }
 
 TEST(OutputFaultTest, AFileSizeLimitWithNobodyReadingTheReportStillEndsWith111) {
   testing::TemporaryDirectory directory;
-  int deadError[2];
-  ASSERT_EQ(::pipe2(deadError, O_CLOEXEC), 0);
-  ::close(deadError[0]);
+  const int deadError = testing::pipeWithoutReader();
+  ASSERT_GE(deadError, 0);
   ChildSetup setup;
   setup.output = ChildSetup::Output::Path;
   setup.outputPath = directory.file("out");
   setup.fileSizeLimit = 100;
-  setup.errorFd = deadError[1];
+  setup.errorFd = deadError;
   const ChildResult result = runSymbols(setup);
-  ::close(deadError[1]);
+  ::close(deadError);
   EXPECT_EQ(result.exitCode(), 111) << "signal " << result.signal();
   EXPECT_EQ(testing::readFile(setup.outputPath).size(), 100U);
 }

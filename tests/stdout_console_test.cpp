@@ -288,12 +288,6 @@ int readOnlyDescriptor() {
 int fullDevice() {
   return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
 }
-int pipeWithoutReader() {
-  int fds[2];
-  EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-  ::close(fds[0]);
-  return fds[1];
-}
 
 class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
  protected:
@@ -337,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                          ::testing::Values(FaultCase{"Closed", closedDescriptor, 105},
                                            FaultCase{"ReadOnly", readOnlyDescriptor, 105},
                                            FaultCase{"FullDevice", fullDevice, 110},
-                                           FaultCase{"NoReader", pipeWithoutReader, 113}),
+                                           FaultCase{"NoReader", testing::pipeWithoutReader, 113}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A close that fails as a network file system's may, once the last write has

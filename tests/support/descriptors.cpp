@@ -22,6 +22,15 @@ int openAnonymousFile() {
   return fd;
 }
 
+int pipeWithoutReader() {
+  int fds[2] = {-1, -1};
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    return -1;
+  }
+  ::close(fds[0]);
+  return fds[1];
+}
+
 std::string readToEnd(int fd) {
   std::string all;
   char buffer[4096];

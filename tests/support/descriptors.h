@@ -10,6 +10,10 @@ namespace symbols::testing {
 // and writing; -1 when none can be made.
 int openAnonymousFile();
 
+// The write end of a pipe whose reader is already gone; -1 when no pipe can
+// be made.
+int pipeWithoutReader();
+
 // Everything `fd` gives until its end, or, for one that does not block, until
 // it has nothing more for now.
 std::string readToEnd(int fd);
