@@ -4,14 +4,26 @@ namespace symbols {
 
 namespace {
 
+// Every write of the ending goes on through a later break as long as it
+// makes progress. A later break that cuts short a write stuck waiting for
+// room, before the system took anything of it, ends the program at once.
+void writeOrEnd(BreakState& state, std::string_view bytes) noexcept {
+  if (writeAll(state.output, bytes, state.write, nullptr, WhenStuck::Stop).stopped) {
+    state.endProgram(kBreakExitStatus);
+  }
+}
+
 void writeEndingAndEnd(BreakState& state, bool terminalShowedBreak) noexcept {
-  const std::string_view ending =
-      terminalShowedBreak ? kBreakEnding.substr(kBreakEnding.size() - 2) : kBreakEnding;
-  (void)writeAll(state.output, ending, state.write);
+  writeOrEnd(state,
+             terminalShowedBreak ? kBreakEnding.substr(kBreakEnding.size() - 2) : kBreakEnding);
   state.endProgram(kBreakExitStatus);
 }
 
 }  // namespace
+
+bool claimBreak(BreakState& state) noexcept {
+  return !state.failed.load() && !state.ending.exchange(true);
+}
 
 void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
   if (state.finished.load()) {
@@ -23,14 +35,13 @@ void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
     state.breakPending.store(true);
     return;
   }
-  const std::size_t ended = state.endedBytes.load();
-  (void)writeAll(state.output, std::string_view(state.bytes, ended), state.write);
+  writeOrEnd(state, std::string_view(state.bytes, state.endedBytes.load()));
   writeEndingAndEnd(state, terminalShowedBreak);
 }
 
 void endAtPendingBreak(BreakState& state, std::size_t taken, std::size_t ended) noexcept {
   if (!state.eachStatement && taken < ended) {
-    (void)writeAll(state.output, std::string_view(state.bytes + taken, ended - taken), state.write);
+    writeOrEnd(state, std::string_view(state.bytes + taken, ended - taken));
   }
   writeEndingAndEnd(state, state.terminalShowedBreak.load());
 }

@@ -37,6 +37,12 @@ struct BreakState {
   std::atomic<bool> breakPending{false};
   // The terminal has already shown ^C for the pending break.
   std::atomic<bool> terminalShowedBreak{false};
+  // A break is ending the program: any later one changes nothing, unless the
+  // ending's write is stuck.
+  std::atomic<bool> ending{false};
+  // The run has failed and its report is due or written: the program ends
+  // with the failure's code, and a break changes nothing.
+  std::atomic<bool> failed{false};
   // The run is over and the output closed: a break writes nothing more.
   std::atomic<bool> finished{false};
 };
@@ -44,7 +50,12 @@ struct BreakState {
 static_assert(std::atomic<std::size_t>::is_always_lock_free &&
               std::atomic<bool>::is_always_lock_free);
 
-// A break has come. With a write under way it notes the break for the writer
+// A break has come. True when it is this break's to end the program; false
+// when it changes nothing: the run has failed, or an earlier break is ending
+// the program already. Async-signal-safe.
+[[nodiscard]] bool claimBreak(BreakState& state) noexcept;
+
+// The claimed break. With a write under way it notes the break for the writer
 // and returns; otherwise it writes the ended statements still held, then the
 // ending (only CR LF where the terminal showed ^C already), and ends the
 // program with status 255. Async-signal-safe.

@@ -147,11 +147,15 @@ void StdoutConsole::close() {
   breakState_.finished.store(true);
   if (const int error = setup_.close(setup_.output); error != 0) {
     // The system refused what it had taken of the last statement after all.
+    breakState_.failed.store(true);
     fault_ = {outputErrorCode(error), lastPlace_, static_cast<std::uint16_t>(statementsGone_)};
   }
 }
 
 void StdoutConsole::noteRefusal(std::size_t accepted, int errorCode) {
+  // The run ends with the failure's report and code: a break from here on
+  // changes nothing.
+  breakState_.failed.store(true);
   fault_.errorCode = errorCode;
   // The statement that failed is the one holding the first byte refused.
   for (std::size_t index = 0; index < heldStatements_; ++index) {

@@ -9,12 +9,28 @@ namespace symbols {
 
 const int kTookNothing = EIO;
 
+namespace {
+
+bool hasRoom(int output) noexcept {
+  pollfd request{output, POLLOUT, 0};
+  return ::poll(&request, 1, 0) == 1;
+}
+
+}  // namespace
+
 long systemWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
-  const ssize_t written = ::write(output, bytes, size);
-  if (written < 0) {
+  for (;;) {
+    const ssize_t written = ::write(output, bytes, size);
+    if (written >= 0) {
+      return written;
+    }
     error = errno;
+    // A signal that came as the call began cuts it short too: only a write
+    // that waits for room is stuck.
+    if (error != EINTR || !hasRoom(output)) {
+      return -1;
+    }
   }
-  return written;
 }
 
 int systemClose(int output) noexcept {
@@ -22,15 +38,20 @@ int systemClose(int output) noexcept {
   return ::close(output) == 0 || errno == EINTR ? 0 : errno;
 }
 
-int afterFailedWrite(int output, int error) noexcept {
+int afterFailedWrite(int output, int error, bool& stuck) noexcept {
   if (error == EINTR) {
+    stuck = true;  // the call waited for room (systemWrite)
     return 0;
   }
   if (error == EAGAIN || error == EWOULDBLOCK) {
     // A descriptor left non-blocking by another program says "try later", not
-    // "failed". An interrupted wait counts as a wait.
+    // "failed". A wait cut short by a signal was stuck all the same.
     pollfd request{output, POLLOUT, 0};
-    return ::poll(&request, 1, -1) < 0 && errno != EINTR ? errno : 0;
+    if (::poll(&request, 1, -1) < 0) {
+      stuck = errno == EINTR;
+      return stuck ? 0 : errno;
+    }
+    return 0;
   }
   return error;
 }

@@ -14,7 +14,8 @@ long systemWrite(HANDLE output, const char* bytes, std::size_t size, int& error)
   DWORD written = 0;
   if (WriteFile(output, bytes, asked, &written, nullptr) == 0) {
     error = static_cast<int>(GetLastError());
-    return -1;
+    // A write cancelled after it took some bytes made progress all the same.
+    return error == ERROR_OPERATION_ABORTED && written > 0 ? static_cast<long>(written) : -1;
   }
   return static_cast<long>(written);
 }
@@ -23,8 +24,14 @@ int systemClose(HANDLE output) noexcept {
   return CloseHandle(output) != 0 ? 0 : static_cast<int>(GetLastError());
 }
 
-int afterFailedWrite(HANDLE /*output*/, int error) noexcept {
-  return error;  // a synchronous WriteFile is neither interrupted nor told to try later
+int afterFailedWrite(HANDLE /*output*/, int error, bool& stuck) noexcept {
+  // A synchronous WriteFile is never told to try later; it is cut short only
+  // when another thread cancels it (CancelSynchronousIo), as a second break does.
+  if (error == ERROR_OPERATION_ABORTED) {
+    stuck = true;
+    return 0;
+  }
+  return error;
 }
 
 }  // namespace symbols

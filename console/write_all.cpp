@@ -3,7 +3,7 @@
 namespace symbols {
 
 WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite write,
-                      const std::atomic<bool>* stop) noexcept {
+                      const std::atomic<bool>* stop, WhenStuck whenStuck) noexcept {
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
     if (stop != nullptr && stop->load()) {
@@ -18,9 +18,14 @@ WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite w
       continue;
     }
     // Nothing taken and no reason given is a failure: retrying would spin.
-    const int failure = afterFailedWrite(output, written == 0 ? kTookNothing : error);
+    bool stuck = false;
+    const int failure = afterFailedWrite(output, written == 0 ? kTookNothing : error, stuck);
     if (failure != 0) {
       outcome.error = failure;
+      return outcome;
+    }
+    if (stuck && whenStuck == WhenStuck::Stop) {
+      outcome.stopped = true;
       return outcome;
     }
   }

@@ -13,7 +13,9 @@ namespace symbols {
 using SystemWrite = long (*)(OutputHandle output, const char* bytes, std::size_t size,
                              int& error) noexcept;
 
-// The platform's own write call.
+// The platform's own write call. On POSIX a call that a signal cuts short
+// before it took anything is made again while the output has room for more:
+// EINTR means the write was stuck, waiting for room, when the signal came.
 long systemWrite(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept;
 
 // Closes `output`: 0, or the system's error number.
@@ -25,7 +27,7 @@ int systemClose(OutputHandle output) noexcept;
 struct WriteOutcome {
   std::size_t accepted = 0;  // the bytes the system took, from the first on
   int error = 0;             // the system's error number for the write that failed, or 0
-  bool stopped = false;      // `stop` was set: the rest was not offered
+  bool stopped = false;      // `stop` was set, or a stuck write was cut short
 };
 
 // The error number for a write call that took nothing and named no error.
@@ -33,16 +35,26 @@ extern const int kTookNothing;
 
 // What follows a write call that failed with `error`: 0 when the write may be
 // tried again (on POSIX an interrupted call, or a descriptor that would block,
-// once it has room), else the error it ends with.
-int afterFailedWrite(OutputHandle output, int error) noexcept;
+// once it has room), else the error it ends with. `stuck` is set when the
+// write, waiting for room, was cut short (on POSIX by a signal, on Windows by
+// another thread cancelling it) before it took anything.
+int afterFailedWrite(OutputHandle output, int error, bool& stuck) noexcept;
+
+// What a stuck write cut short means to writeAll.
+enum class WhenStuck {
+  Retry,  // nothing: the call is made again
+  Stop,   // someone wants out: the rest is left unwritten
+};
 
 // Writes every byte to `output`: a short write goes on with the rest. On
 // POSIX an interrupted write is tried again and a descriptor that would block
 // is waited for. A call that takes nothing and names no error is a failure,
 // not a reason to try again. The bytes accepted before a failure stay written.
 // Where `stop` is given, it is looked at before each call: once it is set, the
-// rest is left unwritten. Async-signal-safe.
+// rest is left unwritten; so it is after a stuck write was cut short, with
+// WhenStuck::Stop. Async-signal-safe.
 WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite write = systemWrite,
-                      const std::atomic<bool>* stop = nullptr) noexcept;
+                      const std::atomic<bool>* stop = nullptr,
+                      WhenStuck whenStuck = WhenStuck::Retry) noexcept;
 
 }  // namespace symbols

@@ -386,7 +386,7 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
   if (!ignored) {
-    EXPECT_TRUE(testing::waitUntilNoLongerCaught(program, SIGINT, 10)) << "the break was taken";
+    EXPECT_TRUE(testing::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
     EXPECT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "and the program writes again";
   }
   const std::string drained = blocked.pipe().read(std::string::npos, 10000);
@@ -410,14 +410,31 @@ TEST_F(BreakTest, ABreakDuringTheRunsOneWriteLosesNothingAndEndsWithCaretC) {
   EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
 }
 
+// The writer's write of the run's rest is stuck on the full pipe, having taken
+// nothing: a second break ends the program at once, with 255, not by the signal.
 TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
   BlockedOnFullPipe blocked({});
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
-  ASSERT_TRUE(testing::waitUntilNoLongerCaught(program, SIGINT, 10)) << "the break was taken";
+  ASSERT_TRUE(testing::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
   ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "stuck writing the run's rest";
   ::kill(program, SIGINT);
-  EXPECT_EQ(blocked.child().finish().signal(), SIGINT);
+  const ChildResult result = blocked.child().finish();
+  EXPECT_EQ(result.signal(), 0);
+  EXPECT_EQ(result.exitCode(), 255);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(blocked.pipe().read(std::string::npos, 10000).size(), blocked.pipe().fillerSize())
+      << "nothing written after the stuck write";
+}
+
+// A parent may hand the program a blocked SIGINT (a thread of a runtime that
+// blocks it, say): the program unblocks it, and the break ends the run.
+TEST_F(BreakTest, ABreakTheParentLeftBlockedStillEndsTheRun) {
+  ChildSetup setup;
+  setup.blockSigint = true;
+  const BreakRun run = breakWhileBlocked(setup);
+  EXPECT_EQ(run.result.exitCode(), 255);
+  EXPECT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
 }
 
 TEST_F(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
@@ -493,12 +510,17 @@ bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
   return end == size;
 }
 
-// A break at a moment picked at random, into a pipe, a file and a terminal:
-// whatever the moment, the output is the run's statements, each once and in
-// order (into a pipe or a file whole ones; on a terminal what it took), then
-// ^C and a line end; or the whole run alone, when the break came once the run
-// was over. The moments are the test's stimulus, not a wait.
-TEST_F(BreakTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
+// A break at a moment picked at random, into a pipe, a file and a terminal,
+// alone or followed microseconds later by a second one: whatever the moments,
+// the output is the run's statements, each once and in order (into a pipe or
+// a file whole ones; on a terminal what it took), then ^C and a line end; or
+// the whole run alone, when the break came once the run was over. Only a
+// break before the program set up its handler ends it by the signal. The
+// moments are the test's stimulus, not a wait.
+class AnyMomentTest : public BreakTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
+  const int breaks = GetParam();
   enum class Output { Pipe, File, Terminal };
   testing::TemporaryDirectory directory;
   std::mt19937 pickDelay(20261223);
@@ -523,6 +545,14 @@ TEST_F(BreakTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       std::this_thread::sleep_for(
           std::chrono::microseconds(std::uniform_int_distribution<int>(300, 1300)(pickDelay)));
       ::kill(child.pid(), SIGINT);
+      if (breaks == 2) {
+        const auto gap =
+            std::chrono::microseconds(std::uniform_int_distribution<int>(1, 20)(pickDelay));
+        for (const auto start = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - start < gap;) {
+        }
+        ::kill(child.pid(), SIGINT);
+      }
       const ChildResult result = child.finish();
       std::string out = result.out;
       if (output == Output::File) {
@@ -564,13 +594,17 @@ TEST_F(BreakTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Breaks, AnyMomentTest, ::testing::Values(1, 2),
+                         [](const auto& info) { return info.param == 1 ? "One" : "TwoInARow"; });
+
 // A break at a chosen instruction, under gdb: as the hand-over's write is
 // called, and once the program has begun to exit. The standard input is a
 // file open for writing too, which the break must not touch.
 struct GdbBreakCase {
   const char* name;
   const char* breakpoint;
-  bool caretC;  // the whole run is followed by ^C
+  bool caretC;      // the whole run is followed by ^C
+  bool fullDevice;  // the output is /dev/full: the run fails, and the break comes after
 };
 
 void PrintTo(const GdbBreakCase& breakCase, std::ostream* out) {
@@ -590,42 +624,65 @@ TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
   testing::TemporaryDirectory directory;
   const std::string input = directory.file("input");
   const std::string output = directory.file("output");
+  const std::string error = directory.file("error");
   testing::writeFile(input, "keep");
+  const bool failing = GetParam().fullDevice;
   // The breakpoint may wait for the C library, which a dynamic build loads later.
   ChildSetup setup;
-  setup.launcher = {SYMBOLS_GDB, "-q",
-                    "-batch",    "-nx",
-                    "-ex",       "set breakpoint pending on",
-                    "-ex",       std::string("break ") + GetParam().breakpoint,
-                    "-ex",       "run 0<>" + input + " >" + output,
-                    "-ex",       "delete",
-                    "-ex",       "signal SIGINT",
-                    "--args"};
+  setup.launcher = {
+      SYMBOLS_GDB, "-q",
+      "-batch",    "-nx",
+      "-ex",       "set breakpoint pending on",
+      "-ex",       std::string("break ") + GetParam().breakpoint,
+      "-ex",       "run 0<>" + input + " >" + (failing ? "/dev/full" : output) + " 2>" + error,
+      "-ex",       "delete",
+      "-ex",       "signal SIGINT",
+      "--args"};
   // LeakSanitizer, in the sanitized build, cannot run under a debugger.
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildResult result = runSymbols(setup);
+  EXPECT_EQ(testing::readFile(input), "keep");
+  if (failing) {
+    // The status stays the failure's, and nothing follows the report.
+    ASSERT_NE(result.out.find("exited with code 0156"), std::string::npos) << result.out;
+    EXPECT_EQ(testing::readFile(error), "Runtime error 110 at 0001:0001.\r\n");
+    return;
+  }
   ASSERT_NE(result.out.find("exited with code 0377"), std::string::npos) << result.out;
+  EXPECT_EQ(testing::readFile(error), "");
   std::string text = testing::readFile(output);
   if (GetParam().caretC) {
     ASSERT_TRUE(text.ends_with("^C\r\n")) << text;
     text.resize(text.size() - 4);
   }
   EXPECT_TRUE(testing::checkRunText(text).complete) << text;
-  EXPECT_EQ(testing::readFile(input), "keep");
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, BreakUnderGdbTest,
-                         ::testing::Values(GdbBreakCase{"AsTheRunsWriteIsCalled", "write", true},
-                                           GdbBreakCase{"AsTheProgramExits", "exit", false}),
+                         ::testing::Values(GdbBreakCase{"AsTheRunsWriteIsCalled", "write", true,
+                                                        false},
+                                           GdbBreakCase{"AsTheProgramExits", "exit", false, false},
+                                           GdbBreakCase{"AsAFailedRunExits", "exit", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Keys typed ahead on a terminal: the program's own controlling terminal, in
-// whose foreground it runs, loses them to a break; a terminal that is not the
-// program's (as for `setsid symbols`) keeps them for whoever it belongs to.
-class TypedAheadTest : public BreakTest, public ::testing::WithParamInterface<bool> {};
+// whose foreground it runs, loses them to a break, whichever standard
+// descriptor is that terminal; a terminal that is not the program's (as for
+// `setsid symbols`) keeps them for whoever it belongs to.
+struct TypedAheadCase {
+  const char* name;
+  bool input;        // the terminal is the standard input; else the standard error
+  bool controlling;  // it is the program's controlling terminal
+};
+
+void PrintTo(const TypedAheadCase& typedAhead, std::ostream* out) {
+  *out << typedAhead.name;
+}
+
+class TypedAheadTest : public BreakTest, public ::testing::WithParamInterface<TypedAheadCase> {};
 
 TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
-  const bool ownTerminal = GetParam();
+  const TypedAheadCase& typedAhead = GetParam();
   const testing::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
@@ -636,18 +693,25 @@ TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
   ASSERT_EQ(waiting, 12) << "the keys wait on the terminal";
 
   ChildSetup setup;
-  setup.inputFd = keyboard;
-  setup.controllingTerminal = ownTerminal;
+  if (typedAhead.input) {
+    setup.inputFd = keyboard;
+  } else {
+    setup.errorFd = keyboard;
+    setup.terminalFd = keyboard;
+  }
+  setup.controllingTerminal = typedAhead.controlling;
   const BreakRun run = breakWhileBlocked(setup);
   EXPECT_EQ(run.result.exitCode(), 255);
   ::ioctl(keyboard, FIONREAD, &waiting);
-  EXPECT_EQ(waiting, ownTerminal ? 0 : 12);
+  EXPECT_EQ(waiting, typedAhead.controlling ? 0 : 12);
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TypedAheadTest, ::testing::Values(true, false),
-                         [](const auto& info) {
-                           return info.param ? "ItsControllingTerminal" : "AnotherSessionsTerminal";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TypedAheadTest,
+    ::testing::Values(TypedAheadCase{"ItsControllingTerminal", true, true},
+                      TypedAheadCase{"ItsControllingTerminalAsTheStandardError", false, true},
+                      TypedAheadCase{"AnotherSessionsTerminal", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <span>
 #include <string>
@@ -43,11 +45,24 @@ void endARun(Console& console) {
 // The write call on which the break comes, inside it, before the system takes
 // anything; that call then takes one byte. 0: no write brings a break.
 int breakOnWriteCall = 0;
+// The write call on which a second break comes, and what that call then
+// takes: 0, nothing (cut short while stuck waiting for room, as on a full
+// pipe).
+int secondBreakOnWriteCall = 0;
+std::size_t secondCallTakes = 0;
 
 long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
   if (--breakOnWriteCall == 0) {
     ::raise(SIGINT);
     size = 1;
+  }
+  if (--secondBreakOnWriteCall == 0) {
+    ::raise(SIGINT);
+    if (secondCallTakes == 0) {
+      error = EINTR;
+      return -1;
+    }
+    size = std::min(size, secondCallTakes);
   }
   return systemWrite(output, bytes, size, error);
 }
@@ -58,9 +73,11 @@ struct BreakCase {
   std::size_t bytes;       // the console's storage
   std::size_t statements;  // and its end marks
   void (*write)(Console&);
-  int breakOnWriteCall;  // 0: the break comes after `write`
-  bool closeAtTheEnd;    // the console closes its output after a complete run
-  std::string expected;  // what the output holds after the break
+  int breakOnWriteCall;            // 0: the break comes after `write`
+  bool closeAtTheEnd;              // the console closes its output after a complete run
+  std::string expected;            // what the output holds after the break
+  int secondBreakOnWriteCall = 0;  // 0: no second break
+  std::size_t secondCallTakes = 0;
 };
 
 void PrintTo(const BreakCase& breakCase, std::ostream* out) {
@@ -87,6 +104,8 @@ BreakOutcome breakDuring(const BreakCase& breakCase) {
     std::signal(SIGINT, SIG_DFL);  // as a program started in the foreground has it
     static RunStorage storage;
     breakOnWriteCall = breakCase.breakOnWriteCall;
+    secondBreakOnWriteCall = breakCase.secondBreakOnWriteCall;
+    secondCallTakes = breakCase.secondCallTakes;
     StdoutConsole console({pipeFds[1], pipeFds[1], breakCase.handOver, ScreenClearing::None,
                            breakInsideAWrite, breakCase.closeAtTheEnd ? systemClose : nullptr},
                           std::span(storage.bytes).first(breakCase.bytes),
@@ -136,8 +155,105 @@ INSTANTIATE_TEST_SUITE_P(
                                 499, endARun, 2, false, "\r\n6^C\r\n"},
                       // Once the run is over and its output closed, nothing more is written.
                       BreakCase{"AfterTheOutputWasClosed", HandOver::WholeRun, 1548, 499, endARun,
-                                0, true, "\r\n66 81 "}),
+                                0, true, "\r\n66 81 "},
+                      // A second break while the ending makes progress changes nothing:
+                      // in the break's own write of what is held, and in the writer's
+                      // write of the rest.
+                      BreakCase{"ASecondInsideTheBreaksWriteOfTheHeldRun", HandOver::WholeRun, 1548,
+                                499, testing::holdPartOfARun, 0, false, kHeldThenCaretC, 1, 3},
+                      BreakCase{"ASecondInsideTheWriteOfTheRunsRest", HandOver::WholeRun, 1548, 499,
+                                endARun, 1, false, "\r\n66 81 ^C\r\n", 2, 2},
+                      BreakCase{"ASecondInsideTheWriteOfCaretC", HandOver::EachStatement, 1548, 499,
+                                endARun, 2, false, "\r\n6^C\r\n", 3, 1},
+                      // A second break that finds the ending's write stuck, having taken
+                      // nothing, ends the program at once.
+                      BreakCase{"ASecondWhileTheBreaksOwnWriteIsStuck", HandOver::WholeRun, 1548,
+                                499, testing::holdPartOfARun, 0, false, "", 1, 0},
+                      BreakCase{"ASecondWhileTheWriteOfTheRunsRestIsStuck", HandOver::WholeRun,
+                                1548, 499, endARun, 1, false, "\r", 2, 0},
+                      BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", HandOver::WholeRun, 1548,
+                                499, endARun, 1, false, "\r\n66 81 ", 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A SIGINT that the parent left blocked, and that came before the program set
+// up its handler, is taken as soon as it is: nothing was held yet.
+TEST(BreakSetUpTest, ABreakBlockedAtStartIsTakenOnceTheHandlerIsSet) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGINT, SIG_DFL);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
+    ::raise(SIGINT);
+    static RunStorage storage;
+    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
+                          storage.bytes, storage.statements, storage.breakState);
+    prepareSignals(storage.breakState);
+    ::_exit(1);  // not reached: the break ends the program
+  }
+  ::close(pipeFds[1]);
+  const std::string written = testing::readToEnd(pipeFds[0]);
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(written, "^C\r\n");
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
+// The descriptor every write to fails as a full device does; the report goes
+// to the fallback.
+int refusingOutput = -1;
+
+long refuseOneOutput(int output, const char* bytes, std::size_t size, int& error) noexcept {
+  if (output == refusingOutput) {
+    error = ENOSPC;
+    return -1;
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+// Once the run has failed, a break changes nothing: not when the failure is
+// noted, not after the report; the program ends with the code, and nothing
+// follows the report.
+TEST(BreakSetUpTest, ABreakAfterAFailureChangesNothing) {
+  int outputFds[2];
+  int reportFds[2];
+  ASSERT_EQ(::pipe2(outputFds, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(reportFds, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGINT, SIG_DFL);
+    static RunStorage storage;
+    refusingOutput = outputFds[1];
+    StdoutConsole console(
+        {outputFds[1], reportFds[1], HandOver::WholeRun, ScreenClearing::None, refuseOneOutput},
+        storage.bytes, storage.statements, storage.breakState);
+    prepareSignals(storage.breakState);
+    console.writeText("\r\n");
+    (void)console.finishStatement(1);
+    const int code = console.finishRun();
+    ::raise(SIGINT);
+    console.reportFailure("report\r\n");
+    ::raise(SIGINT);
+    ::_exit(code);
+  }
+  ::close(outputFds[1]);
+  ::close(reportFds[1]);
+  const std::string written = testing::readToEnd(outputFds[0]);
+  const std::string reported = testing::readToEnd(reportFds[0]);
+  ::close(outputFds[0]);
+  ::close(reportFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(reported, "report\r\n");
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 110);
+}
 
 }  // namespace
 }  // namespace symbols

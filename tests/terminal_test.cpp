@@ -199,9 +199,11 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
 // program ends with 255 and leaves the terminal's modes as it found them.
 struct TerminalBreakCase {
   const char* name;
-  bool typed;            // Ctrl-C typed in the pane; else SIGINT sent by kill
-  const char* modes;     // stty settings of the pane before the run
-  bool outputElsewhere;  // the program writes to another terminal than the pane
+  bool typed;               // the interrupt key typed in the pane; else SIGINT sent by kill
+  const char* modes;        // stty settings of the pane before the run
+  bool outputElsewhere;     // the program writes to another terminal than the pane
+  const char* key = "C-c";  // the interrupt key, as tmux names it
+  const char* echo = "";    // what the terminal echoes for another key than Ctrl-C
 };
 
 void PrintTo(const TerminalBreakCase& testCase, std::ostream* out) {
@@ -279,7 +281,7 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   }
   ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "held by the stopped output";
   if (breakCase.typed) {
-    pane.run("send-keys -t run C-c");
+    pane.run(std::string("send-keys -t run ") + breakCase.key);
   } else {
     ::kill(program, SIGINT);
   }
@@ -307,16 +309,25 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   } else {
     EXPECT_EQ(caretsIn(shown), 1U) << shown;
   }
+  if (*breakCase.echo != '\0') {
+    // The terminal showed its own key, and the program ^C after it.
+    EXPECT_NE(shown.find(std::string(breakCase.echo) + "^C"), std::string::npos) << shown;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Breaks, TerminalBreakTest,
-    ::testing::Values(TerminalBreakCase{"TypedCtrlC", true, "", false},
-                      TerminalBreakCase{"KillSigint", false, "", false},
-                      TerminalBreakCase{"TypedWithoutEchoctl", true, "-echoctl", false},
-                      TerminalBreakCase{"TypedWithoutEcho", true, "-echo", false},
-                      TerminalBreakCase{"TypedWhileWritingToAnotherTerminal", true, "", true},
-                      TerminalBreakCase{"KillWhileWritingToAnotherTerminal", false, "", true}),
+    ::testing::Values(
+        TerminalBreakCase{"TypedCtrlC", true, "", false},
+        TerminalBreakCase{"KillSigint", false, "", false},
+        TerminalBreakCase{"TypedWithoutEchoctl", true, "-echoctl", false},
+        TerminalBreakCase{"TypedWithoutEcho", true, "-echo", false},
+        TerminalBreakCase{"TypedWhileWritingToAnotherTerminal", true, "", true},
+        TerminalBreakCase{"KillWhileWritingToAnotherTerminal", false, "", true},
+        // The terminal echoes another interrupt key than Ctrl-C as itself:
+        // the ^C is still the program's to write.
+        TerminalBreakCase{"TypedAnotherInterruptKey", true, "intr ^X", false, "C-x", "^X"},
+        TerminalBreakCase{"TypedDeleteAsTheInterruptKey", true, "intr ^?", false, "BSpace", "^?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -39,7 +39,12 @@ struct FakeSystem {
   int breakOnCall = 0;  // the write call a break comes inside; 0: none
   int calls = 0;
   bool breakCame = false;
+  bool breakChangedNothing = false;  // it came after the run had failed
   bool breakInThisCall = false;
+  // An interrupted call in the ending's writes is a later break that finds
+  // the ending stuck: the program ends at once, with what the system took.
+  bool endedStuck = false;
+  std::size_t sinkWhenStuck = 0;
   std::size_t sinkAtBreak = 0;  // what the system had taken once the break came
   bool terminalShowed = false;
   BreakState* state = nullptr;
@@ -68,6 +73,10 @@ long systemTakes(const char* bytes, std::size_t size, int& error) noexcept {
   }
   const unsigned most = fake.step < fake.steps.size() ? fake.steps[fake.step++] : 255U;
   if (most == 0) {
+    if (fake.state->ending.load() && !fake.state->writing.load() && !fake.endedStuck) {
+      fake.endedStuck = true;
+      fake.sinkWhenStuck = fake.sink.size();
+    }
     error = EINTR;
     return -1;
   }
@@ -79,12 +88,20 @@ long systemTakes(const char* bytes, std::size_t size, int& error) noexcept {
   return static_cast<long>(taken);
 }
 
+void breakComes(BreakState& state) {
+  fake.breakCame = true;
+  if (claimBreak(state)) {
+    breakArrived(state, fake.terminalShowed);
+  } else {
+    fake.breakChangedNothing = true;
+  }
+}
+
 long fakeWrite(int /*output*/, const char* bytes, std::size_t size, int& error) noexcept {
   ++fake.calls;
   fake.breakInThisCall = fake.calls == fake.breakOnCall && fake.state->writing.load();
   if (fake.breakInThisCall) {
-    fake.breakCame = true;
-    breakArrived(*fake.state, fake.terminalShowed);
+    breakComes(*fake.state);
   }
   const long result = systemTakes(bytes, size, error);
   if (fake.breakInThisCall) {
@@ -112,16 +129,14 @@ int drive(StdoutConsole& console, BreakState& state, const std::vector<std::stri
   for (; fake.done < texts.size(); ++fake.done) {
     console.writeText(texts[fake.done]);
     if (moment == BreakMoment::BeforeAStatementEnds && fake.done == breakBefore) {
-      fake.breakCame = true;
       fake.sinkAtBreak = fake.sink.size();
-      breakArrived(state, fake.terminalShowed);
+      breakComes(state);
     }
     (void)console.finishStatement(places[fake.done]);
   }
   const int status = console.finishRun();
   if (moment == BreakMoment::AfterTheRun) {
-    fake.breakCame = true;
-    breakArrived(state, fake.terminalShowed);
+    breakComes(state);
   }
   return status;
 }
@@ -180,7 +195,7 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
   const std::size_t done = fake.done;
 
   const bool failing = fake.failure != Failure::None && fake.failAt < whole.size();
-  if (!fake.breakCame) {
+  if (!fake.breakCame || fake.breakChangedNothing) {
     // The system takes the text up to the first byte it refuses, and the
     // statement that holds that byte is the one reported.
     const std::string expected = failing ? whole.substr(0, fake.failAt) : whole;
@@ -222,6 +237,9 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
   std::string expected = whole.substr(0, shown) + std::string(ending);
   if (fake.failure != Failure::None && fake.failAt < expected.size()) {
     expected.resize(fake.failAt);
+  }
+  if (fake.endedStuck) {
+    expected.resize(std::min(expected.size(), fake.sinkWhenStuck));
   }
   return fake.sink == expected
              ? ""

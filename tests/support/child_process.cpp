@@ -112,7 +112,7 @@ void placeAs(int target, int fd, int errWrite) {
     becomeBackgroundJob(pidWrite, setup.breakWhenStopped);
   } else if (setup.controllingTerminal) {
     ::setsid();
-    if (::ioctl(STDIN_FILENO, TIOCSCTTY, 0) != 0) {
+    if (::ioctl(setup.terminalFd >= 0 ? setup.terminalFd : STDIN_FILENO, TIOCSCTTY, 0) != 0) {
       setupFailed(errWrite, "the child could not take its terminal\n");
     }
   }
@@ -138,9 +138,12 @@ void placeAs(int target, int fd, int errWrite) {
   setDisposition(SIGPIPE, setup.ignoreSigpipe);
   setDisposition(SIGINT, setup.ignoreSigint);
   setDisposition(SIGXFSZ, false);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  if (setup.blockSigint) {
+    sigaddset(&blocked, SIGINT);
+  }
+  ::sigprocmask(SIG_SETMASK, &blocked, nullptr);
   if (setup.fileSizeLimit) {
     const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);

@@ -35,9 +35,13 @@ struct ChildSetup {
   // The program leads a new session whose controlling terminal is the
   // standard input, a terminal, and runs in its foreground.
   bool controllingTerminal = false;
+  // With `controllingTerminal`: the terminal that becomes the controlling one,
+  // where it is not the standard input.
+  int terminalFd = -1;
   int errorFd = -1;  // the standard error; a pipe the test reads when -1
   bool ignoreSigpipe = false;
   bool ignoreSigint = false;
+  bool blockSigint = false;  // started with SIGINT blocked, as some parents leave it
   std::optional<rlim_t> fileSizeLimit;
   std::vector<std::string> arguments;
   // A program to start the program through, such as a tracer, with its own

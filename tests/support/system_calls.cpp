@@ -50,18 +50,23 @@ bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
   return false;
 }
 
-bool waitUntilNoLongerCaught(pid_t pid, int signal, int seconds) {
+bool waitUntilTaken(pid_t pid, int signal, int seconds) {
   const std::string statusFile = "/proc/" + std::to_string(pid) + "/status";
+  const unsigned long long bit = 1ULL << (signal - 1);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
+    // Pending for the thread (SigPnd) or for the whole process (ShdPnd).
     std::ifstream file(statusFile);
+    int pendingLines = 0;
+    bool pending = false;
     for (std::string line; std::getline(file, line);) {
-      if (line.starts_with("SigCgt:")) {
-        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
-        if ((caught & (1ULL << (signal - 1))) == 0) {
-          return true;
-        }
+      if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:")) {
+        ++pendingLines;
+        pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
       }
+    }
+    if (pendingLines == 2 && !pending) {
+      return true;
     }
     std::this_thread::sleep_for(5ms);
   }

@@ -22,8 +22,9 @@ bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
 // false after `seconds` without.
 bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> size = {});
 
-// True once `pid` no longer catches `signal` (its handler has run and was
-// reset, as SA_RESETHAND does); false after `seconds` without.
-bool waitUntilNoLongerCaught(pid_t pid, int signal, int seconds);
+// True once `signal`, sent to `pid`, is no longer pending there: the process
+// has taken it (its handler has begun, or it was ignored); false after
+// `seconds` without.
+bool waitUntilTaken(pid_t pid, int signal, int seconds);
 
 }  // namespace symbols::testing
