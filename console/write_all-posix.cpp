@@ -19,18 +19,11 @@ bool hasRoom(int output) noexcept {
 }  // namespace
 
 long systemWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
-  for (;;) {
-    const ssize_t written = ::write(output, bytes, size);
-    if (written >= 0) {
-      return written;
-    }
+  const ssize_t written = ::write(output, bytes, size);
+  if (written < 0) {
     error = errno;
-    // A signal that came as the call began cuts it short too: only a write
-    // that waits for room is stuck.
-    if (error != EINTR || !hasRoom(output)) {
-      return -1;
-    }
   }
+  return written;
 }
 
 int systemClose(int output) noexcept {
@@ -40,7 +33,9 @@ int systemClose(int output) noexcept {
 
 int afterFailedWrite(int output, int error, bool& stuck) noexcept {
   if (error == EINTR) {
-    stuck = true;  // the call waited for room (systemWrite)
+    // A signal that came as the call began cuts it short too: only a write
+    // that waits for room is stuck.
+    stuck = !hasRoom(output);
     return 0;
   }
   if (error == EAGAIN || error == EWOULDBLOCK) {

@@ -13,9 +13,7 @@ namespace symbols {
 using SystemWrite = long (*)(OutputHandle output, const char* bytes, std::size_t size,
                              int& error) noexcept;
 
-// The platform's own write call. On POSIX a call that a signal cuts short
-// before it took anything is made again while the output has room for more:
-// EINTR means the write was stuck, waiting for room, when the signal came.
+// The platform's own write call.
 long systemWrite(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept;
 
 // Closes `output`: 0, or the system's error number.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <span>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -46,10 +48,22 @@ void endARun(Console& console) {
 // anything; that call then takes one byte. 0: no write brings a break.
 int breakOnWriteCall = 0;
 // The write call on which a second break comes, and what that call then
-// takes: 0, nothing (cut short while stuck waiting for room, as on a full
-// pipe).
+// takes: 0, nothing: it was stuck on a pipe the break finds full.
 int secondBreakOnWriteCall = 0;
 std::size_t secondCallTakes = 0;
+
+// Fills the pipe `output` to the last byte with '~', so that a write to it
+// waits for room.
+void fillPipe(int output) {
+  const int flags = ::fcntl(output, F_GETFL);
+  ::fcntl(output, F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, '~');
+  while (::write(output, filler.data(), filler.size()) > 0) {
+  }
+  while (::write(output, filler.data(), 1) > 0) {
+  }
+  ::fcntl(output, F_SETFL, flags);
+}
 
 long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
   if (--breakOnWriteCall == 0) {
@@ -59,6 +73,7 @@ long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& err
   if (--secondBreakOnWriteCall == 0) {
     ::raise(SIGINT);
     if (secondCallTakes == 0) {
+      fillPipe(output);
       error = EINTR;
       return -1;
     }
@@ -90,6 +105,23 @@ struct BreakOutcome {
   int waitStatus = 0;
 };
 
+// The wait status of `child` once it has ended; a child still running after
+// `seconds` is killed.
+int waitForEnd(pid_t child, int seconds) {
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (::waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ADD_FAILURE() << "the child did not end";
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
 // In a child whose standard input is a file open for writing too: the console
 // is in the middle of a run, or at its end, when the break comes.
 BreakOutcome breakDuring(const BreakCase& breakCase) {
@@ -118,9 +150,16 @@ BreakOutcome breakDuring(const BreakCase& breakCase) {
   }
   ::close(pipeFds[1]);
   BreakOutcome outcome;
-  outcome.written = testing::readToEnd(pipeFds[0]);
+  if (breakCase.secondBreakOnWriteCall != 0 && breakCase.secondCallTakes == 0) {
+    // The pipe stays full until the child has ended: it must end without
+    // waiting for room. One that waits is killed after ten seconds.
+    outcome.waitStatus = waitForEnd(child, 10);
+    outcome.written = testing::readToEnd(pipeFds[0]);
+  } else {
+    outcome.written = testing::readToEnd(pipeFds[0]);
+    ::waitpid(child, &outcome.waitStatus, 0);
+  }
   ::close(pipeFds[0]);
-  ::waitpid(child, &outcome.waitStatus, 0);
   outcome.input = testing::readFile(input);
   return outcome;
 }
@@ -129,7 +168,15 @@ class BreakHandlerTest : public ::testing::TestWithParam<BreakCase> {};
 
 TEST_P(BreakHandlerTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   const BreakOutcome outcome = breakDuring(GetParam());
-  EXPECT_EQ(outcome.written, GetParam().expected);
+  std::string written = outcome.written;
+  const std::size_t filler = written.find('~');
+  if (filler != std::string::npos) {
+    EXPECT_EQ(written.find_first_not_of('~', filler), std::string::npos) << "nothing after it";
+    written.resize(filler);
+  }
+  const bool stuck = GetParam().secondBreakOnWriteCall != 0 && GetParam().secondCallTakes == 0;
+  EXPECT_EQ(filler != std::string::npos, stuck);
+  EXPECT_EQ(written, GetParam().expected);
   EXPECT_EQ(outcome.input, "keep") << "the standard input is not written to";
   ASSERT_TRUE(WIFEXITED(outcome.waitStatus));
   EXPECT_EQ(WEXITSTATUS(outcome.waitStatus), 255);

@@ -188,7 +188,9 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
   BreakState state;
   state.endProgram = endProgram;
   fake.state = &state;
-  StdoutConsole console({1, 2, handOver, ScreenClearing::None, fakeWrite, fakeClose}, storage,
+  // No descriptor at all, which is never ready to take more: every write cut
+  // short is a stuck one.
+  StdoutConsole console({-1, -1, handOver, ScreenClearing::None, fakeWrite, fakeClose}, storage,
                         marks, state);
   fake.done = 0;
   const int status = drive(console, state, texts, places, moment, breakBefore);
