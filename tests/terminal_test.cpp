@@ -215,6 +215,15 @@ class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
   void SetUp() override { needTmux(); }
 };
 
+// Where the system cannot tell a signal sent by another process from a key
+// typed on the terminal, a SIGINT sent to the program in the foreground of its
+// echoing terminal is taken for a typed key, and the program leaves out ^C.
+#ifdef SI_KERNEL
+constexpr bool kSentBreakShowsCaretC = true;
+#else
+constexpr bool kSentBreakShowsCaretC = false;
+#endif
+
 // True once writes to `terminal` wait because its output is stopped: a NUL,
 // which the pane does not show, can no longer be written without waiting.
 bool waitUntilStopped(int terminal) {
@@ -291,7 +300,8 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "writing ^C and a line end";
     ASSERT_EQ(::tcflow(elsewhere.keyboard(), TCOON), 0);
   } else if (!breakCase.typed) {
-    ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "writing ^C and a line end";
+    ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, kSentBreakShowsCaretC ? 4 : 2))
+        << "writing the ending";
     pane.run("send-keys -t run C-q");
   }
 
@@ -307,7 +317,7 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     EXPECT_EQ(caretsIn(shown), breakCase.typed ? 1U : 0U) << shown;
     EXPECT_EQ(testing::withoutAddedReturns(elsewhere.readUntil("^C\r\r\n")), "^C\r\n");
   } else {
-    EXPECT_EQ(caretsIn(shown), 1U) << shown;
+    EXPECT_EQ(caretsIn(shown), breakCase.typed || kSentBreakShowsCaretC ? 1U : 0U) << shown;
   }
   if (*breakCase.echo != '\0') {
     // The terminal showed its own key, and the program ^C after it.
