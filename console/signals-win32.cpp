@@ -15,15 +15,13 @@ namespace {
 // write at once, and reaches the break state through a lock-free atomic.
 std::atomic<BreakState*> stateAtBreak{nullptr};
 HANDLE runThread = nullptr;
-DWORD runThreadId = 0;
-std::atomic<bool> breaking{false};
+// The thread that writes the break's ending: a later break cuts short a write
+// of it that is stuck (CancelSynchronousIo), as a signal does on POSIX.
+std::atomic<HANDLE> endingThread{nullptr};
 
+// Fails, changing nothing, where the standard input is no console.
 void discardWaitingKeys() {
-  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-  DWORD mode = 0;
-  if (GetConsoleMode(input, &mode) != 0) {
-    FlushConsoleInputBuffer(input);
-  }
+  FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
 }
 
 // At once, without the run-time library's exit work, which could wait for a
@@ -34,19 +32,29 @@ void discardWaitingKeys() {
 }
 
 // Stops the run's thread and waits until it has really stopped; false when it
-// cannot be stopped. The routine's own thread is the run's when a test calls
-// the routine directly: there is nothing to stop.
+// cannot be stopped. The system calls the routine on a thread of its own.
 bool stopRunThread() {
-  if (GetCurrentThreadId() == runThreadId) {
-    return true;
-  }
   if (runThread == nullptr || SuspendThread(runThread) == static_cast<DWORD>(-1)) {
     return false;
   }
   CONTEXT context{};
   context.ContextFlags = CONTEXT_CONTROL;
-  GetThreadContext(runThread, &context);  // returns once the thread is stopped
+  // Returns once the thread is stopped. SuspendThread alone may return while
+  // the thread still runs for a moment: too short a moment for any test to
+  // see, here or under wine.
+  GetThreadContext(runThread, &context);
   return true;
+}
+
+// This thread, in a handle another thread may cancel its write through; null
+// where there is none.
+HANDLE currentThread() {
+  HANDLE own = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &own,
+                      THREAD_TERMINATE, FALSE, 0) == 0) {
+    return nullptr;
+  }
+  return own;
 }
 
 }  // namespace
@@ -55,32 +63,44 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
     return FALSE;  // closing the window, logging off: the system's own way
   }
-  if (breaking.exchange(true)) {
-    // A second break while the first one's write is stuck ends the program at once.
-    endProgram(kBreakExitStatus);
+  BreakState* state = stateAtBreak.load();  // set before the routine is
+  if (!claimBreak(*state)) {
+    // The run has failed, or an earlier break is ending the program. A write
+    // of that ending stuck waiting is cut short, and the ending then ends the
+    // program at once; one that is going on is left to finish.
+    if (HANDLE writer = endingThread.load(); writer != nullptr) {
+      CancelSynchronousIo(writer);
+    }
+    return TRUE;
   }
-  BreakState* state = stateAtBreak.load();
-  if (state == nullptr || !stopRunThread()) {
+  if (!stopRunThread()) {
     // The routine must not write beside a run that goes on.
     endProgram(kBreakExitStatus);
   }
   discardWaitingKeys();
-  breakArrived(*state, false);
-  // The run's thread has a write under way: it takes the ending up when its
-  // write returns, with what the system took of it.
-  if (GetCurrentThreadId() != runThreadId) {
-    ResumeThread(runThread);
+  if (!state->writing.load()) {
+    endingThread.store(currentThread());
   }
+  breakArrived(*state, false);
+  // Returned: the run's thread has a write under way. It takes the ending up
+  // when that write returns, with what the system took of it; a write stuck
+  // waiting is cut short, as a signal cuts it short on POSIX.
+  endingThread.store(runThread);
+  CancelSynchronousIo(runThread);
+  ResumeThread(runThread);
   return TRUE;
 }
 
 void prepareSignals(BreakState& state) {
   state.endProgram = endProgram;
   stateAtBreak.store(&state);
-  runThreadId = GetCurrentThreadId();
-  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &runThread,
-                      THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0) == 0) {
-    runThread = nullptr;  // a break then ends the program without writing
+  // Without a handle to the run's thread a break ends the program without
+  // writing.
+  HANDLE thread = nullptr;
+  if (DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &thread,
+                      THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_TERMINATE, FALSE,
+                      0) != 0) {
+    runThread = thread;
   }
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }

@@ -177,10 +177,13 @@ constexpr SHORT kColumns = 80;
 constexpr SHORT kRows = 60;  // every run fits: nothing scrolls off the top
 constexpr WORD kColours = FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
 constexpr char kMark = '#';  // no run writes it
+// The marks' own colours, which the clearing must not keep.
+constexpr WORD kMarkColours = FOREGROUND_RED | BACKGROUND_GREEN;
 
-// The console's screen buffer, kColumns x kRows, marked with kMark in kColours
-// and with the cursor away from the top left; the mode's VT processing as
-// asked. False where the console will not take the mode.
+// The console's screen buffer, kColumns x kRows, marked with kMark in
+// kMarkColours, kColours the colours it writes in, and with the cursor away
+// from the top left; the mode's VT processing as asked. False where the
+// console will not take the mode.
 bool markTheScreen(HANDLE output, bool virtualTerminal) {
   const SMALL_RECT window{0, 0, kColumns - 1, 24};
   SetConsoleScreenBufferSize(output, COORD{kColumns, kRows});
@@ -195,7 +198,7 @@ bool markTheScreen(HANDLE output, bool virtualTerminal) {
   DWORD done = 0;
   SetConsoleTextAttribute(output, kColours);
   FillConsoleOutputCharacterA(output, kMark, kColumns * kRows, COORD{0, 0}, &done);
-  FillConsoleOutputAttribute(output, kColours, kColumns * kRows, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(output, kMarkColours, kColumns * kRows, COORD{0, 0}, &done);
   SetConsoleCursorPosition(output, COORD{7, 5});
   return true;
 }
@@ -224,7 +227,7 @@ bool everyCellKeepsTheColours(HANDLE output) {
 }
 
 // A console that takes no control sequences is cleared with the console API:
-// no mark left, the colours kept, the run from the top left.
+// no mark left, every cell in the console's colours, the run from the top left.
 bool clearedWithTheConsoleApi() {
   HANDLE output = openInheritable("CONOUT$", GENERIC_READ | GENERIC_WRITE);
   if (!check(markTheScreen(output, false), "the console takes its mode")) {
@@ -241,7 +244,7 @@ bool clearedWithTheConsoleApi() {
   }
   good = check(rows[0] == std::string(kColumns, ' '), "row 1 is empty: " + rows[0]) && good;
   good = check(rows[1] == std::string(kColumns, '*'), "row 2 is the rule: " + rows[1]) && good;
-  good = check(everyCellKeepsTheColours(output), "every cell keeps the colours") && good;
+  good = check(everyCellKeepsTheColours(output), "every cell in the console's colours") && good;
   return good;
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/run_storage.h"
 #include "console/break_control-win32.h"
+#include "console/clock_random_source.h"
 #include "console/output_error.h"
 #include "console/signals.h"
 #include "console/standard_output.h"
@@ -151,9 +152,51 @@ INSTANTIATE_TEST_SUITE_P(
         SYMBOLS_ERROR_CASE(ERROR_FILE_TOO_LARGE, 111), SYMBOLS_ERROR_CASE(ERROR_WRITE_FAULT, 112),
         SYMBOLS_ERROR_CASE(ERROR_GEN_FAILURE, 112), SYMBOLS_ERROR_CASE(ERROR_IO_DEVICE, 112),
         SYMBOLS_ERROR_CASE(ERROR_CRC, 112), SYMBOLS_ERROR_CASE(ERROR_BROKEN_PIPE, 113),
-        SYMBOLS_ERROR_CASE(ERROR_NO_DATA, 113), SYMBOLS_ERROR_CASE(ERROR_INVALID_PARAMETER, 119)),
+        SYMBOLS_ERROR_CASE(ERROR_NO_DATA, 113), SYMBOLS_ERROR_CASE(ERROR_PIPE_NOT_CONNECTED, 113),
+        SYMBOLS_ERROR_CASE(ERROR_INVALID_PARAMETER, 119)),
     [](const auto& info) { return std::string(info.param.name); });
 #undef SYMBOLS_ERROR_CASE
+
+// The time of day as the system gives it, in 100-nanosecond steps.
+std::uint64_t systemTicks() {
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  ULARGE_INTEGER ticks{};
+  ticks.LowPart = now.dwLowDateTime;
+  ticks.HighPart = now.dwHighDateTime;
+  return ticks.QuadPart;
+}
+
+TEST(Win32SeedTest, TheSourcesAreTheSystemsPreciseTimeAndThisProcesssId) {
+  const std::uint64_t before = systemTicks();
+  const SeedSources sources = readSeedSources();
+  const std::uint64_t after = systemTicks();
+  EXPECT_LE(before, sources.timeOfDay);
+  EXPECT_LE(sources.timeOfDay, after);
+  EXPECT_EQ(sources.processId, GetCurrentProcessId());
+}
+
+// Where a break's end of the program would run the process's exit work (the
+// loader's detach calls, the run-time library's), this says so in the
+// output: a TLS callback, which ExitProcess calls and TerminateProcess does not.
+HANDLE exitWorkMark = nullptr;
+
+void NTAPI markExitWork(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
+  if (reason == DLL_PROCESS_DETACH && exitWorkMark != nullptr) {
+    DWORD written = 0;
+    WriteFile(exitWorkMark, "[exit work]", 11, &written, nullptr);
+  }
+}
+
+#ifdef _MSC_VER
+#pragma comment(linker, "/INCLUDE:_tls_used")
+#pragma section(".CRT$XLF", read)
+extern "C" __declspec(allocate(".CRT$XLF")) const PIMAGE_TLS_CALLBACK symbolsMarkExitWork =
+    markExitWork;
+#else
+extern "C" __attribute__((section(".CRT$XLF"), used))
+const PIMAGE_TLS_CALLBACK symbolsMarkExitWork = markExitWork;
+#endif
 
 DWORD WINAPI deliver(void* event) {
   return static_cast<DWORD>(
@@ -166,6 +209,7 @@ DWORD WINAPI deliver(void* event) {
 void breakWhileCollecting(const std::string& path, DWORD event) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  exitWorkMark = file;
   static RunStorage storage;
   StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
                         storage.statements, storage.breakState);
@@ -227,13 +271,26 @@ TEST(Win32BreakTest, ClosingTheWindowIsLeftToTheSystem) {
 // A write call inside which a Ctrl-C comes, as the system calls the routine on
 // a thread of its own while the run's thread waits in the write; the call then
 // takes one byte.
+// The routine, called for Ctrl-C on a thread of its own and waited for; where
+// it did not say it handled the event, the output says so.
+void deliverAndWait(HANDLE output) {
+  HANDLE thread = CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}),
+                               0, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD handled = FALSE;
+  GetExitCodeThread(thread, &handled);
+  CloseHandle(thread);
+  if (handled != TRUE) {
+    int ignored = 0;
+    (void)systemWrite(output, "[not handled]", 13, ignored);
+  }
+}
+
 long breakInsideTheWrite(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
   static bool broken = false;
   if (!broken) {
     broken = true;
-    HANDLE thread = CreateThread(nullptr, 0, deliver,
-                                 reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}), 0, nullptr);
-    WaitForSingleObject(thread, INFINITE);
+    deliverAndWait(output);
     size = 1;
   }
   return systemWrite(output, bytes, size, error);
@@ -335,6 +392,70 @@ void secondBreakWhileTheFirstIsStuck() {
 
 TEST(Win32BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
   EXPECT_EXIT(secondBreakWhileTheFirstIsStuck(), ::testing::ExitedWithCode(255), "");
+}
+
+// A write call that, made by the first break's routine for the held run,
+// brings a second break inside it, waits for that one's routine, and then
+// takes one byte: the ending goes on.
+DWORD endingThreadId = 0;
+
+long secondBreakInsideTheEnding(HANDLE output, const char* bytes, std::size_t size,
+                                int& error) noexcept {
+  if (endingThreadId == 0 && GetCurrentThreadId() != runThreadId) {
+    endingThreadId = GetCurrentThreadId();
+    deliverAndWait(output);
+    size = 1;
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+// In a child process: the first break writes the held run when a second one
+// comes.
+void secondBreakWhileTheEndingGoesOn(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  static RunStorage storage;
+  runThreadId = GetCurrentThreadId();
+  StdoutConsole console(
+      {file, file, HandOver::WholeRun, ScreenClearing::None, secondBreakInsideTheEnding},
+      storage.bytes, storage.statements, storage.breakState);
+  prepareSignals(storage.breakState);
+  testing::holdPartOfARun(console);
+  deliverAndWait(file);  // not reached: the first break ends the program
+}
+
+TEST(Win32BreakTest, ASecondBreakWhileTheEndingGoesOnChangesNothing) {
+  const std::string path = breakOutputPath();
+  EXPECT_EXIT(secondBreakWhileTheEndingGoesOn(path), ::testing::ExitedWithCode(255), "");
+  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
+  forgetBreakOutput(path);
+}
+
+// In a child process: the run's output refuses its write, and a break comes
+// before and after the report.
+void breakAfterAFailure(const std::string& path) {
+  HANDLE report = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  Pipe output;
+  output.closeRead();
+  static RunStorage storage;
+  StdoutConsole console({output.writeEnd(), report, HandOver::WholeRun, ScreenClearing::None},
+                        storage.bytes, storage.statements, storage.breakState);
+  prepareSignals(storage.breakState);
+  console.writeText("\r\n");
+  (void)console.finishStatement(1);
+  const int code = console.finishRun();
+  deliverAndWait(report);
+  console.reportFailure("report\r\n");
+  deliverAndWait(report);
+  ExitProcess(static_cast<UINT>(code));
+}
+
+TEST(Win32BreakTest, ABreakAfterAFailureChangesNothing) {
+  const std::string path = breakOutputPath();
+  EXPECT_EXIT(breakAfterAFailure(path), ::testing::ExitedWithCode(113), "");
+  EXPECT_EQ(testing::readFile(path), "report\r\n");
+  forgetBreakOutput(path);
 }
 
 }  // namespace
