@@ -86,6 +86,8 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   // when that write returns, with what the system took of it; a write stuck
   // waiting is cut short, as a signal cuts it short on POSIX.
   endingThread.store(runThread);
+  // Seen only in how many breaks a run stuck in its write needs, which no
+  // test can tell under wine 8 without racing the run's thread into its wait.
   CancelSynchronousIo(runThread);
   ResumeThread(runThread);
   return TRUE;

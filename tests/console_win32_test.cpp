@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -176,27 +177,15 @@ TEST(Win32SeedTest, TheSourcesAreTheSystemsPreciseTimeAndThisProcesssId) {
   EXPECT_EQ(sources.processId, GetCurrentProcessId());
 }
 
-// Where a break's end of the program would run the process's exit work (the
-// loader's detach calls, the run-time library's), this says so in the
-// output: a TLS callback, which ExitProcess calls and TerminateProcess does not.
-HANDLE exitWorkMark = nullptr;
-
-void NTAPI markExitWork(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_DETACH && exitWorkMark != nullptr) {
-    DWORD written = 0;
-    WriteFile(exitWorkMark, "[exit work]", 11, &written, nullptr);
-  }
+// A mark left in a C stream's buffer, in the file `path`: the process's exit
+// work (ExitProcess) flushes it there, the break's end of the program
+// (TerminateProcess) does not.
+void leaveExitWorkMark(const std::string& path) {
+  static std::FILE* stream = nullptr;
+  stream = std::fopen(path.c_str(), "w");
+  std::setvbuf(stream, nullptr, _IOFBF, 4096);
+  std::fputs("[exit work]", stream);
 }
-
-#ifdef _MSC_VER
-#pragma comment(linker, "/INCLUDE:_tls_used")
-#pragma section(".CRT$XLF", read)
-extern "C" __declspec(allocate(".CRT$XLF")) const PIMAGE_TLS_CALLBACK symbolsMarkExitWork =
-    markExitWork;
-#else
-extern "C" __attribute__((section(".CRT$XLF"), used))
-const PIMAGE_TLS_CALLBACK symbolsMarkExitWork = markExitWork;
-#endif
 
 DWORD WINAPI deliver(void* event) {
   return static_cast<DWORD>(
@@ -209,7 +198,7 @@ DWORD WINAPI deliver(void* event) {
 void breakWhileCollecting(const std::string& path, DWORD event) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  exitWorkMark = file;
+  leaveExitWorkMark(path + ".exit");
   static RunStorage storage;
   StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
                         storage.statements, storage.breakState);
@@ -247,6 +236,7 @@ std::string breakOutputPath() {
 // Forgets the file's name once the test is over, so that the next one makes its own.
 void forgetBreakOutput(const std::string& path) {
   std::filesystem::remove(path);
+  std::filesystem::remove(path + ".exit");
   SetEnvironmentVariableA("SYMBOLS_BREAK_TEST_OUTPUT", nullptr);
 }
 
@@ -254,6 +244,7 @@ TEST_P(Win32BreakTest, ABreakHandsOverTheEndedStatementsWritesCaretCAndEnds255) 
   const std::string path = breakOutputPath();
   EXPECT_EXIT(breakWhileCollecting(path, GetParam()), ::testing::ExitedWithCode(255), "");
   EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
+  EXPECT_EQ(testing::readFile(path + ".exit"), "") << "no exit work beside the stopped run";
   forgetBreakOutput(path);
 }
 

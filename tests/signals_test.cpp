@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
+#include "tests/support/system_calls.h"
 
 namespace symbols {
 namespace {
@@ -221,6 +223,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", HandOver::WholeRun, 1548,
                                 499, endARun, 1, false, "\r\n66 81 ", 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The break's own write of what is held waits on a full pipe, and a second
+// SIGINT comes while it waits: it gets into the handler, and the program ends
+// at once with 255, writing nothing more.
+TEST(BreakSetUpTest, ASecondBreakEndsTheBreaksOwnStuckWrite) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::signal(SIGINT, SIG_DFL);
+    fillPipe(pipeFds[1]);
+    static RunStorage storage;
+    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
+                          storage.bytes, storage.statements, storage.breakState);
+    prepareSignals(storage.breakState);
+    testing::holdPartOfARun(console);
+    const pid_t process = ::getpid();
+    const auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
+    std::thread secondBreak([process, thread] {
+      if (testing::waitUntilBlockedIn(SYS_write, process, thread, 10)) {
+        ::syscall(SYS_tgkill, process, thread, SIGINT);
+      }
+    });
+    secondBreak.detach();
+    ::raise(SIGINT);
+    ::_exit(1);  // not reached: the break ends the program
+  }
+  ::close(pipeFds[1]);
+  const int status = waitForEnd(child, 15);
+  const std::string written = testing::readToEnd(pipeFds[0]);
+  ::close(pipeFds[0]);
+  EXPECT_EQ(written.find_first_not_of('~'), std::string::npos) << "only the filler";
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+}
 
 // A SIGINT that the parent left blocked, and that came before the program set
 // up its handler, is taken as soon as it is: nothing was held yet.
