@@ -117,9 +117,9 @@ void prepareSignals(BreakState& state) {
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
-  ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr);
   if (breakBeforeOwned.load()) {
-    ::raise(SIGINT);
+    (void)::raise(SIGINT);
   }
 }
 
