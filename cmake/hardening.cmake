@@ -47,11 +47,12 @@ symbols_add_supported_flags(COMPILE
 
 # Hardened as Debian's defaults: a canary in every function with an array or a
 # local whose address is taken; stack growth touched page by page; branch
-# targets marked for the CPU's control-flow checks (x86); format strings
-# checked.
+# targets marked for the CPU's control-flow checks (x86's CET, arm64's BTI
+# and PAC); format strings checked.
 set(symbols_hardening
   -fstack-protector-strong
   -fcf-protection
+  -mbranch-protection=standard
   "-Wformat -Werror=format-security")
 # Windows probes every page of a large frame itself (___chkstk_ms), and
 # mingw-w64's GCC 12 fails with an internal error on some functions
