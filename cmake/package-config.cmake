@@ -29,6 +29,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   # files: they are set to one mode afterwards.
   set(CPACK_POST_BUILD_SCRIPTS ${CPACK_SYMBOLS_SOURCE_DIR}/cmake/deb-member-modes.cmake)
 else()
-  # The archives: the program and the licence, without Debian's papers.
+  # The archives: the program and the licence, without Debian's papers, their
+  # members in the order of their names.
   set(CPACK_COMPONENTS_ALL program licence)
+  set(CPACK_POST_BUILD_SCRIPTS ${CPACK_SYMBOLS_SOURCE_DIR}/cmake/sorted-archives.cmake)
 endif()
