@@ -5,9 +5,9 @@
 # - .tar.gz: GNU tar, members owned by root, folders and files of modes 755
 #   and 644 (or 755 where executable) whatever the umask, each member's time
 #   SOURCE_DATE_EPOCH; gzip -n stores no name and no time.
-# - .zip: cmake's own archiver over the sorted list of files, which takes the
-#   times from SOURCE_DATE_EPOCH (cmake/package-config.cmake sets it, and the
-#   time zone to UTC, for this process and what it starts).
+# - .zip: the sorted list of files, each member's time SOURCE_DATE_EPOCH in
+#   UTC (cmake/package-config.cmake sets both for this process and what it
+#   starts).
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.tar\\.gz$")
     find_program(SYMBOLS_TAR tar REQUIRED)
@@ -29,11 +29,30 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     list(SORT members)
     list(JOIN members "\n" listed)
     file(WRITE ${package}.members "${listed}\n")
-    execute_process(
-      COMMAND ${CMAKE_COMMAND} -E tar cf ${package}.sorted --format=zip
-        --files-from=${package}.members
-      WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY}
-      COMMAND_ERROR_IS_FATAL ANY)
+    find_program(SYMBOLS_ZIP zip)
+    if(SYMBOLS_ZIP)
+      # Info-ZIP without its extra fields (-X: no owner, no second time), so
+      # that nothing of the builder shows; a member's time is its file's, set
+      # here to SOURCE_DATE_EPOCH.
+      if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        foreach(member IN LISTS members)
+          execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH}
+            ${CPACK_TOPLEVEL_DIRECTORY}/${member} COMMAND_ERROR_IS_FATAL ANY)
+        endforeach()
+      endif()
+      execute_process(COMMAND ${SYMBOLS_ZIP} -q -X -D -9 ${package}.sorted -@
+        INPUT_FILE ${package}.members
+        WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY}
+        COMMAND_ERROR_IS_FATAL ANY)
+    else()
+      # cmake's own archiver, which takes the times from SOURCE_DATE_EPOCH but
+      # names the staged files' owner in each member.
+      execute_process(
+        COMMAND ${CMAKE_COMMAND} -E tar cf ${package}.sorted --format=zip
+          --files-from=${package}.members
+        WORKING_DIRECTORY ${CPACK_TOPLEVEL_DIRECTORY}
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
     file(REMOVE ${package}.members)
   else()
     continue()
