@@ -33,9 +33,12 @@ std::uint64_t kernelRandomBytes() {
 SeedSources readSeedSources() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::uint64_t kernelRandom = kernelRandomBytes();
+  // The kernel's bytes already differ between any two processes: the process
+  // id, a system call, is read only where they are missing.
   return {static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000U +
               static_cast<std::uint64_t>(now.tv_nsec),
-          static_cast<std::uint64_t>(::getpid()), kernelRandomBytes()};
+          kernelRandom != 0 ? 0 : static_cast<std::uint64_t>(::getpid()), kernelRandom};
 }
 
 }  // namespace symbols

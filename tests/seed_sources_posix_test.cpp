@@ -1,12 +1,11 @@
-// The seed sources this process reads on POSIX: the clock, its id and the
-// kernel's random bytes for it.
+// The seed sources this process reads on Linux: the clock and the kernel's
+// random bytes for it.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
 
 #include <sys/auxv.h>
-#include <unistd.h>
 
 #include "console/clock_random_source.h"
 
@@ -20,13 +19,14 @@ std::uint64_t nanosecondsNow() {
          static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-TEST(SeedSourcesTest, TheTimeOfDayThisProcessesIdAndTheKernelsBytesForIt) {
+TEST(SeedSourcesTest, TheTimeOfDayAndTheKernelsBytesForThisProcessNotItsId) {
   const std::uint64_t before = nanosecondsNow();
   const SeedSources sources = readSeedSources();
   const std::uint64_t after = nanosecondsNow();
   EXPECT_GE(sources.timeOfDay, before);
   EXPECT_LE(sources.timeOfDay, after);
-  EXPECT_EQ(sources.processId, static_cast<std::uint64_t>(::getpid()));
+  // With the kernel's bytes for this process there, its id is not read.
+  EXPECT_EQ(sources.processId, 0U);
   std::uint64_t kernelBytes = 0;
   std::memcpy(&kernelBytes, reinterpret_cast<const void*>(::getauxval(AT_RANDOM)),
               sizeof kernelBytes);
