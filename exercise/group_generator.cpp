@@ -75,9 +75,7 @@ bool fillGroup(RunState& state, SymbolKind kind, RandomSource& random, RunOutput
     state.lastPosition = position;
     const std::int16_t code = drawCode(kind, random);
     state.codeTable[position] = code;
-    output.console().writeInteger(code);
-    output.console().writeChar(' ');
-    if (!output.check(StatementPlace::ListedCode)) {
+    if (!output.listedCode(code)) {
       return false;
     }
   }
