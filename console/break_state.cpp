@@ -14,7 +14,7 @@ void writeEndingAndEnd(BreakState& state, bool terminalShowedBreak) noexcept {
 }  // namespace
 
 void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
-  if (state.finished.load()) {
+  if (state.outputClosed.load()) {
     state.endProgram(kBreakExitStatus);  // the output is closed: nothing more to show
     return;
   }
@@ -29,7 +29,7 @@ void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
 }
 
 void endAtPendingBreak(BreakState& state, std::size_t taken, std::size_t ended) noexcept {
-  if (!state.eachStatement && taken < ended) {
+  if (!state.outputIsTerminal && taken < ended) {
     (void)writeAll(state.output, std::string_view(state.bytes + taken, ended - taken), state.write);
   }
   writeEndingAndEnd(state, state.terminalShowedBreak.load());

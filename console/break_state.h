@@ -25,7 +25,7 @@ struct BreakState {
   OutputHandle output{};
   SystemWrite write = systemWrite;
   const char* bytes = nullptr;
-  bool eachStatement =
+  bool outputIsTerminal =
       false;  // the output is a terminal: each statement was handed over as it ended
   void (*endProgram)(int status) = nullptr;  // ends the process at once; null: no break is taken
 
@@ -38,7 +38,7 @@ struct BreakState {
   // The terminal has already shown ^C for the pending break.
   std::atomic<bool> terminalShowedBreak{false};
   // The run is over and the output closed: a break writes nothing more.
-  std::atomic<bool> finished{false};
+  std::atomic<bool> outputClosed{false};
 };
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free &&

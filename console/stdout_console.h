@@ -7,6 +7,7 @@
 
 #include "console/break_state.h"
 #include "console/console.h"
+#include "console/output_close.h"
 #include "console/output_handle.h"
 #include "console/screen_clearing.h"
 #include "console/write_all.h"
@@ -70,6 +71,7 @@ class StdoutConsole final : public Console {
   std::span<char> bytes_;
   std::span<StatementEnd> statements_;
   BreakState& breakState_;
+  OutputClose outputClose_;
   std::uint16_t lastPlace_ = 0;        // the place of the latest ended statement
   std::size_t heldBytes_ = 0;          // ended statements and the open one
   std::size_t heldStatements_ = 0;     // ended statements held
