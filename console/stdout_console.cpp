@@ -121,7 +121,9 @@ void StdoutConsole::append(std::string_view text) {
 }
 
 void StdoutConsole::writeHeld() {
-  if (heldBytes_ > 0 && fault_.errorCode == 0) {
+  // After a failure nothing more is offered: every caller has looked.
+  assert(fault_.errorCode == 0);
+  if (heldBytes_ > 0) {
     const std::size_t ended = breakState_.endedBytes.load();
     breakState_.writing.store(true);
     const WriteOutcome outcome =

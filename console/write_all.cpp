@@ -7,8 +7,7 @@ WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite w
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
     if (stop != nullptr && stop->load()) {
-      outcome.stopped = true;
-      return outcome;
+      return outcome;  // the rest is left unwritten
     }
     int error = 0;
     const long written =

@@ -25,7 +25,6 @@ int systemClose(OutputHandle output) noexcept;
 struct WriteOutcome {
   std::size_t accepted = 0;  // the bytes the system took, from the first on
   int error = 0;             // the system's error number for the write that failed, or 0
-  bool stopped = false;      // `stop` was set: the rest was not offered
 };
 
 // The error number for a write call that took nothing and named no error.

@@ -1,5 +1,7 @@
 #include "exercise/group_generator.h"
 
+#include <cassert>
+
 namespace symbols {
 
 namespace {
@@ -39,9 +41,13 @@ std::int16_t drawCode(SymbolKind kind, RandomSource& random) {
       return drawFrom(random, kLetterChoices, 'A');
     case SymbolKind::Digit:
       return drawFrom(random, kDigitChoices, '0');
-    default:
+    case SymbolKind::Sign:
       return drawSign(random);
+    case SymbolKind::None:
+      break;
   }
+  assert(false && "a group always has a kind");
+  return 0;
 }
 
 }  // namespace
