@@ -45,7 +45,7 @@ int runExercise(Console& console, RandomSource& random) {
   state.nextPosition = 1;
   // Whether the run ended early or not, what the console still holds goes to
   // the system before any report, so the report follows straight on what the
-  // system took.
+  // system accepted.
   [[maybe_unused]] const bool everyCheckPassed = writeScreen(state, random, output);
   const std::optional<OutputFault> fault = output.finish();
   // A failed check leaves its fault pending; only the hand-over and the close

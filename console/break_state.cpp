@@ -28,9 +28,10 @@ void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
   writeEndingAndEnd(state, terminalShowedBreak);
 }
 
-void endAtPendingBreak(BreakState& state, std::size_t taken, std::size_t ended) noexcept {
-  if (!state.outputIsTerminal && taken < ended) {
-    (void)writeAll(state.output, std::string_view(state.bytes + taken, ended - taken), state.write);
+void endAtPendingBreak(BreakState& state, std::size_t accepted, std::size_t ended) noexcept {
+  if (!state.outputIsTerminal && accepted < ended) {
+    (void)writeAll(state.output, std::string_view(state.bytes + accepted, ended - accepted),
+                   state.write);
   }
   writeEndingAndEnd(state, state.terminalShowedBreak.load());
 }

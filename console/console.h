@@ -9,9 +9,9 @@ namespace symbols {
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Where a run's output stopped: the first output statement that the system did
-// not take whole, and the error its write raised.
+// not accept whole, and the error its write raised.
 struct OutputFault {
-  int errorCode = 0;  // 0 while every statement has been taken
+  int errorCode = 0;  // 0 while every statement has been accepted
   std::uint16_t place = 0;
   std::uint16_t statementNumber = 0;  // counted from 1 over the console's life
 };

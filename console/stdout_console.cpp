@@ -113,10 +113,10 @@ void StdoutConsole::append(std::string_view text) {
       writeHeld();  // more than the storage holds goes out in pieces
       continue;
     }
-    const std::size_t taken = std::min(text.size(), bytes_.size() - heldBytes_);
-    std::memcpy(bytes_.data() + heldBytes_, text.data(), taken);
-    heldBytes_ += taken;
-    text.remove_prefix(taken);
+    const std::size_t copied = std::min(text.size(), bytes_.size() - heldBytes_);
+    std::memcpy(bytes_.data() + heldBytes_, text.data(), copied);
+    heldBytes_ += copied;
+    text.remove_prefix(copied);
   }
 }
 
@@ -147,7 +147,7 @@ void StdoutConsole::writeHeld() {
 
 void StdoutConsole::close() {
   if (const int error = outputClose_.close(); error != 0) {
-    // The system refused what it had taken of the last statement after all.
+    // The system refused what it had accepted of the last statement after all.
     fault_ = {outputErrorCode(error), lastPlace_, static_cast<std::uint16_t>(statementsGone_)};
   }
 }

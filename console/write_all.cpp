@@ -16,7 +16,7 @@ WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite w
       outcome.accepted += static_cast<std::size_t>(written);
       continue;
     }
-    // Nothing taken and no reason given is a failure: retrying would spin.
+    // Nothing accepted and no reason given is a failure: retrying would spin.
     const int failure = afterFailedWrite(output, written == 0 ? kTookNothing : error);
     if (failure != 0) {
       outcome.error = failure;

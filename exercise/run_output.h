@@ -46,7 +46,7 @@ class RunOutput {
   [[nodiscard]] bool rowSymbol(char symbol);
 
   // Hands over what the console still holds and closes the output. The fault,
-  // when a statement was not taken whole: the first such one, wherever the
+  // when a statement was not accepted whole: the first such one, wherever the
   // console found out.
   std::optional<OutputFault> finish();
 

@@ -87,7 +87,7 @@ class HandOverTest : public ::testing::Test {
   void (*previousFileSize_)(int) = SIG_DFL;
 };
 
-// What a run must leave when the system takes only its first `accepted`
+// What a run must leave when the system accepts only its first `accepted`
 // bytes: those bytes, and the report of the statement holding the next one.
 Outcome expectedAfter(const testing::CapturingConsole& whole, std::size_t accepted, int code) {
   Outcome outcome;

@@ -275,11 +275,12 @@ TEST(OutputFaultTest, AFailedCloseIsReportedOnTheStandardErrorAndTheOutputGetsNo
   EXPECT_EQ(result.exitCode(), 112);
 }
 
-// The places a run may report when the system accepts `accepted` bytes of it:
-// the statement holding the first byte refused, and its number. Where the
+// What a run may report when the system accepts `accepted` bytes of it, as
+// SSSS:NNNN: the place of the statement holding the first byte refused, and
+// its number. Where the
 // kept text stops right after a code that may have been the listing's last,
 // that statement is another code or the line end after the listing.
-std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTextCheck& check) {
+std::vector<std::string> reportsAfter(std::size_t accepted, const testing::RunTextCheck& check) {
   std::vector<testing::RunStatement> statements = testing::runStatements(check.symbols);
   if (!check.listingComplete) {
     // The empty line, the rule, the codes listed so far, and a code not known
@@ -287,7 +288,7 @@ std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTex
     statements.resize(2 + check.symbols.size());
     statements.push_back({0x3, std::string(3, ' ')});
   }
-  const auto place = [](int place, std::size_t number) {
+  const auto placeAndNumber = [](int place, std::size_t number) {
     char text[32];
     std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(place),
                   static_cast<unsigned>(number));
@@ -297,18 +298,19 @@ std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTex
   for (std::size_t number = 1; number <= statements.size(); ++number) {
     end += statements[number - 1].text.size();
     if (accepted < end) {
-      std::vector<std::string> places = {place(statements[number - 1].place, number)};
+      std::vector<std::string> reports = {placeAndNumber(statements[number - 1].place, number)};
       if (check.listingMayHaveEnded && number == statements.size()) {
-        places.push_back(place(4, number));
+        reports.push_back(placeAndNumber(4, number));
       }
-      return places;
+      return reports;
     }
   }
   return {};
 }
 
-// The place in a report line such as "Runtime error 111 at 0003:0020.\r\n".
-std::string reportedPlace(const std::string& report) {
+// The place and number in a report line such as
+// "Runtime error 111 at 0003:0020.\r\n": "0003:0020".
+std::string reportedPlaceAndNumber(const std::string& report) {
   const std::size_t at = report.find(" at ");
   return at == std::string::npos ? "" : report.substr(at + 4, 9);
 }
@@ -336,12 +338,12 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
     ASSERT_EQ(written.size(), limit) << "every byte the system accepted is kept";
     ASSERT_EQ(reportedCode(result.err), 111);
     ASSERT_EQ(result.exitCode(), 111);
-    const std::string place = reportedPlace(result.err);
-    const std::vector<std::string> places = placesAfter(limit, check);
-    EXPECT_NE(std::find(places.begin(), places.end(), place), places.end())
-        << result.err << "expected " << ::testing::PrintToString(places);
-    listingCuts += place.starts_with("0003:") ? 1 : 0;
-    rowCuts += place.starts_with("0007:") ? 1 : 0;
+    const std::string placeAndNumber = reportedPlaceAndNumber(result.err);
+    const std::vector<std::string> reports = reportsAfter(limit, check);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), placeAndNumber), reports.end())
+        << result.err << "expected " << ::testing::PrintToString(reports);
+    listingCuts += placeAndNumber.starts_with("0003:") ? 1 : 0;
+    rowCuts += placeAndNumber.starts_with("0007:") ? 1 : 0;
   }
   EXPECT_GE(listingCuts, 3);
   EXPECT_GE(rowCuts, 3);

@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A close that fails as a network file system's may, once the last write has
-// been taken: the descriptor is gone all the same.
+// been accepted: the descriptor is gone all the same.
 int closeFailsWithAnIoError(int output) noexcept {
   ::close(output);
   return EIO;

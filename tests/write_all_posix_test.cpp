@@ -1,5 +1,5 @@
 // The write loop every write goes through, seen through the console: short,
-// interrupted and would-block writes, and a write that takes nothing.
+// interrupted and would-block writes, and a write that accepts nothing.
 #include "console/write_all.h"
 
 #include <gtest/gtest.h>
@@ -92,16 +92,16 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
   ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
-// A write call that takes at most `step` bytes each time, recording every call.
+// A write call that accepts at most `step` bytes each time, recording every call.
 struct PartialWrites {
   static inline std::size_t step = 0;
-  static inline std::string taken;
+  static inline std::string accepted;
   static inline std::vector<std::size_t> asked;
 
   static long write(int /*fd*/, const char* bytes, std::size_t size, int& /*error*/) noexcept {
     asked.push_back(size);
     const std::size_t now = std::min(size, step);
-    taken.append(bytes, now);
+    accepted.append(bytes, now);
     return static_cast<long>(now);
   }
 };
@@ -117,14 +117,14 @@ TEST(WriteAllTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
   for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{59999}}) {
     SCOPED_TRACE("at most " + std::to_string(step) + " bytes a call");
     PartialWrites::step = step;
-    PartialWrites::taken.clear();
+    PartialWrites::accepted.clear();
     PartialWrites::asked.clear();
     StdoutConsole console(
         {1, 2, HandOver::EachStatement, ScreenClearing::None, PartialWrites::write}, bytes, ends,
         breakState);
     console.writeText(text);
     EXPECT_EQ(console.finishStatement(7), 0);
-    EXPECT_EQ(PartialWrites::taken, text);
+    EXPECT_EQ(PartialWrites::accepted, text);
     ASSERT_FALSE(PartialWrites::asked.empty());
     for (std::size_t call = 0; call < PartialWrites::asked.size(); ++call) {
       ASSERT_EQ(PartialWrites::asked[call], text.size() - std::min(text.size(), call * step))

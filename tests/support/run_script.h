@@ -7,7 +7,8 @@
 namespace symbols::testing {
 
 // The draws that make a run list the given groups, such as {"ONE", "40", ...}:
-// the round count, then for each group its kind, its extent and its codes.
+// the round count, then for each group its kind, its extent (its
+// size less one, as the generator draws it) and its codes.
 // Groups must hold 3 to 5 symbols of one kind, and neighbours must differ.
 std::vector<std::int16_t> drawsForGroups(const std::vector<std::string>& groups);
 

@@ -33,22 +33,22 @@ bool startsSomeEntry(std::string_view partial) {
 
 // Consecutive groups differ in kind, so each run of one kind is one group.
 std::string checkGroups(std::string_view symbols, bool listingComplete) {
-  std::vector<std::size_t> extents;
+  std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     if (i == 0 || classOf(symbols[i]) != classOf(symbols[i - 1])) {
-      extents.push_back(0);
+      sizes.push_back(0);
     }
-    ++extents.back();
+    ++sizes.back();
   }
-  for (std::size_t group = 0; group < extents.size(); ++group) {
-    const bool lastOpen = !listingComplete && group + 1 == extents.size();
-    if (extents[group] > 5 || (!lastOpen && extents[group] < 3)) {
-      return "group " + std::to_string(group + 1) + " holds " + std::to_string(extents[group]) +
+  for (std::size_t group = 0; group < sizes.size(); ++group) {
+    const bool lastOpen = !listingComplete && group + 1 == sizes.size();
+    if (sizes[group] > 5 || (!lastOpen && sizes[group] < 3)) {
+      return "group " + std::to_string(group + 1) + " holds " + std::to_string(sizes[group]) +
              " symbols";
     }
   }
-  if (extents.size() > 49 || (listingComplete && extents.size() < 10)) {
-    return "the listing holds " + std::to_string(extents.size()) + " groups";
+  if (sizes.size() > 49 || (listingComplete && sizes.size() < 10)) {
+    return "the listing holds " + std::to_string(sizes.size()) + " groups";
   }
   return "";
 }
