@@ -17,9 +17,10 @@ struct OutputFault {
 };
 
 // The text console a run writes to. Text goes out in output statements: the
-// writes of one statement are collected, and the statement is handed to the
-// system whole, either when it ends or, where nobody watches the text arrive,
-// together with the rest of the run when the run ends.
+// writes of one statement are collected and handed to the system when it
+// ends, or, where nobody watches the text arrive, together with the rest of
+// the run when the run ends. A statement longer than what the console can hold
+// goes out in pieces before it ends.
 class Console {
  public:
   virtual ~Console() = default;
