@@ -40,7 +40,7 @@ bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
 int runExercise(Console& console, RandomSource& random) {
   RunState state;
   RunOutput output(console);
-  output.clearScreen();
+  output.beginScreen();
   random.seedFromClock();
   state.nextPosition = 1;
   // Whether the run ended early or not, what the console still holds goes to

@@ -2,7 +2,7 @@
 
 namespace symbols {
 
-void RunOutput::clearScreen() {
+void RunOutput::beginScreen() {
   console_.clearScreen();
 }
 

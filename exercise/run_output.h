@@ -33,8 +33,8 @@ class RunOutput {
  public:
   explicit RunOutput(Console& console) : console_(console) {}
 
-  // The screen blank before the first statement.
-  void clearScreen();
+  // Clears the screen, before the first statement.
+  void beginScreen();
 
   // A line end alone.
   [[nodiscard]] bool lineEnd(StatementPlace place);
