@@ -48,8 +48,8 @@ class Console {
   virtual OutputFault fault() const = 0;
 
   // Writes a failure report line straight to the standard output, outside the
-  // text the console holds; where the standard output refuses it, to the
-  // standard error.
+  // text the console holds; where the standard output refuses it, or once it
+  // is closed, to the standard error.
   virtual void reportFailure(std::string_view line) = 0;
 };
 

@@ -35,12 +35,14 @@ class StdoutConsole final : public Console {
  public:
   struct Setup {
     OutputHandle output{};
-    OutputHandle reportFallback{};  // takes a failure report that `output` refuses
+    // Takes a failure report that `output` refuses, and every report once
+    // `output` is closed.
+    OutputHandle reportFallback{};
     HandOver handOver = HandOver::EachStatement;
     ScreenClearing screenClearing = ScreenClearing::None;
     SystemWrite write = systemWrite;  // every write the console makes goes through it
     // Closes `output` after a complete run, so that an error the system
-    // reports only then is still the run's; null leaves it open.
+    // reports only then is still the run's (OutputClose); null leaves it open.
     SystemClose close = nullptr;
   };
 
