@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -251,20 +252,40 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
   EXPECT_EQ(result.err, "");
 }
 
-// strace makes every close fail with EIO without doing it, as a system may
-// refuse a close before it does anything: descriptor 1 stays open. The run
-// went out before the close; the report goes to the standard error, and
-// nothing more to the output.
+// strace makes the program's close of descriptor 1 fail with EIO without
+// doing it, as a system may refuse a close before it does anything: the
+// descriptor stays open. The run went out before the close; the report goes
+// to the standard error, and nothing more to the output. Only that one close
+// fails (a dynamic loader closes files of its own first): a run under strace
+// without the fault counts the closes up to it, and the same program makes the
+// same ones again.
 TEST(OutputFaultTest, AFailedCloseIsReportedOnTheStandardErrorAndTheOutputGetsNothingMore) {
   if (!testing::toolFound(SYMBOLS_STRACE)) {
     testing::skipOrFailUnderCi("strace is not installed: no close can be made to fail");
     return;
   }
+  testing::TemporaryDirectory directory;
+  const std::vector<std::string> strace = {SYMBOLS_STRACE, "-qq", "-e",
+                                           "trace=close",  "-e",  "signal=none"};
   ChildSetup setup;
-  setup.launcher = {SYMBOLS_STRACE, "-qq",         "-o", "/dev/null",
-                    "-e",           "trace=close", "-e", "inject=close:error=EIO",
-                    "-e",           "signal=none"};
+  setup.launcher = strace;
+  setup.launcher.insert(setup.launcher.end(), {"-o", directory.file("trace")});
+  // LeakSanitizer, in the sanitized build, cannot run under a tracer.
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+  ASSERT_EQ(runSymbols(setup).exitCode(), 0);
+  std::istringstream trace(testing::readFile(directory.file("trace")));
+  std::size_t closes = 0;
+  bool closedOutput = false;
+  for (std::string line; !closedOutput && std::getline(trace, line);) {
+    closes += line.starts_with("close(") ? 1 : 0;
+    closedOutput = line.starts_with("close(1)");
+  }
+  ASSERT_TRUE(closedOutput) << "the program closes its standard output";
+
+  setup.launcher = strace;
+  setup.launcher.insert(
+      setup.launcher.end(),
+      {"-o", "/dev/null", "-e", "inject=close:error=EIO:when=" + std::to_string(closes)});
   const ChildResult result = runSymbols(setup);
   const testing::RunTextCheck check = testing::checkRunText(result.out);
   EXPECT_TRUE(check.complete) << check.problem << ": the output holds the run and nothing else";
