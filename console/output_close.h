@@ -20,8 +20,8 @@ namespace symbols {
 class OutputClose {
  public:
   // `close` null leaves the output open. `closed` is set before the close is
-  // tried, for a break that comes during or after it: it must not outlive
-  // this object's users.
+  // tried, so that a break that comes during or after it writes nothing
+  // more; it must outlive this object.
   OutputClose(OutputHandle output, OutputHandle reportFallback, SystemWrite write,
               SystemClose close, std::atomic<bool>& closed)
       : output_(output),
@@ -30,7 +30,7 @@ class OutputClose {
         close_(close),
         closed_(closed) {}
 
-  // Closes the output, once: 0, or the system's error number.
+  // Closes the output, after a complete run: 0, or the system's error number.
   [[nodiscard]] int close();
 
   // Writes a failure report line where it may still go.
