@@ -1,5 +1,6 @@
 #include "app/run_exercise.h"
 
+#include <cassert>
 #include <optional>
 #include <string_view>
 
@@ -19,30 +20,19 @@ static_assert(kLongestRunBytes == 1541 && kMostRunStatements == 499);
 
 constexpr int kCompleteRunStatus = 0;
 
-bool lineEnd(RunOutput& output, StatementPlace place) {
-  output.console().endLine();
-  return output.check(place);
-}
-
-bool line(RunOutput& output, std::string_view text, StatementPlace place) {
-  output.console().writeText(text);
-  output.console().endLine();
-  return output.check(place);
-}
-
 // Every step after the first failed output check is skipped.
 bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
   using Place = StatementPlace;
-  if (!lineEnd(output, Place::OpeningLineEnd) || !line(output, StarRule, Place::OpeningStarRule) ||
-      !generateGroups(state, random, output) || !lineEnd(output, Place::FirstLineEndAfterListing) ||
-      !lineEnd(output, Place::SecondLineEndAfterListing) ||
-      !line(output, RowHeading, Place::RowHeading)) {
+  if (!output.lineEnd(Place::OpeningLineEnd) || !output.line(StarRule, Place::OpeningStarRule) ||
+      !generateGroups(state, random, output) || !output.lineEnd(Place::FirstLineEndAfterListing) ||
+      !output.lineEnd(Place::SecondLineEndAfterListing) ||
+      !output.line(RowHeading, Place::RowHeading)) {
     return false;
   }
   buildSymbolRow(state);
-  return printSymbolRow(state, output) && lineEnd(output, Place::FirstLineEndAfterRow) &&
-         lineEnd(output, Place::SecondLineEndAfterRow) &&
-         line(output, StarRule, Place::ClosingStarRule) && searchTargetWord(state, output);
+  return printSymbolRow(state, output) && output.lineEnd(Place::FirstLineEndAfterRow) &&
+         output.lineEnd(Place::SecondLineEndAfterRow) &&
+         output.line(StarRule, Place::ClosingStarRule) && searchTargetWord(state, output);
 }
 
 }  // namespace
@@ -50,18 +40,21 @@ bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
 int runExercise(Console& console, RandomSource& random) {
   RunState state;
   RunOutput output(console);
-  console.clearScreen();
+  output.beginScreen();
   random.seedFromClock();
   state.nextPosition = 1;
-  // A failed check has ended the run early; either way, what the console still
-  // holds goes to the system before any report, so the report follows straight
-  // on what the system accepted.
-  (void)writeScreen(state, random, output);
+  // Whether the run ended early or not, what the console still holds goes to
+  // the system before any report, so the report follows straight on what the
+  // system accepted.
+  [[maybe_unused]] const bool everyCheckPassed = writeScreen(state, random, output);
   const std::optional<OutputFault> fault = output.finish();
+  // A failed check leaves its fault pending; only the hand-over and the close
+  // at the end can find one after every check has passed.
+  assert(everyCheckPassed || fault);
   if (!fault) {
     return kCompleteRunStatus;
   }
-  console.reportFailure(FailureReport(*fault).text());
+  output.report(FailureReport(*fault).text());
   return failureExitStatus(*fault);
 }
 

@@ -26,7 +26,7 @@ bool claimBreak(BreakState& state) noexcept {
 }
 
 void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
-  if (state.finished.load()) {
+  if (state.outputClosed.load()) {
     state.endProgram(kBreakExitStatus);  // the output is closed: nothing more to show
     return;
   }
@@ -39,9 +39,9 @@ void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept {
   writeEndingAndEnd(state, terminalShowedBreak);
 }
 
-void endAtPendingBreak(BreakState& state, std::size_t taken, std::size_t ended) noexcept {
-  if (!state.eachStatement && taken < ended) {
-    writeOrEnd(state, std::string_view(state.bytes + taken, ended - taken));
+void endAtPendingBreak(BreakState& state, std::size_t accepted, std::size_t ended) noexcept {
+  if (!state.outputIsTerminal && accepted < ended) {
+    writeOrEnd(state, std::string_view(state.bytes + accepted, ended - accepted));
   }
   writeEndingAndEnd(state, state.terminalShowedBreak.load());
 }

@@ -21,13 +21,13 @@ inline constexpr int kBreakExitStatus = 255;
 // a thread of its own while the run's thread is stopped: the fields it reads
 // once the run goes on are lock-free atomics.
 struct BreakState {
-  // Set before breaks are taken, and not changed afterwards.
+  // Set before breaks are handled, and not changed afterwards.
   OutputHandle output{};
   SystemWrite write = systemWrite;
   const char* bytes = nullptr;
-  bool eachStatement =
+  bool outputIsTerminal =
       false;  // the output is a terminal: each statement was handed over as it ended
-  void (*endProgram)(int status) = nullptr;  // ends the process at once; null: no break is taken
+  void (*endProgram)(int status) = nullptr;  // ends the process at once; null: no break is handled
 
   // The ended statements' bytes held, from bytes[0] on; stored after the bytes.
   std::atomic<std::size_t> endedBytes{0};
@@ -44,7 +44,7 @@ struct BreakState {
   // with the failure's code, and a break changes nothing.
   std::atomic<bool> failed{false};
   // The run is over and the output closed: a break writes nothing more.
-  std::atomic<bool> finished{false};
+  std::atomic<bool> outputClosed{false};
 };
 
 static_assert(std::atomic<std::size_t>::is_always_lock_free &&
@@ -62,10 +62,10 @@ static_assert(std::atomic<std::size_t>::is_always_lock_free &&
 void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept;
 
 // The writer's part of a pending break, once its write has returned: off a
-// terminal the ended statements the system has not taken yet, from byte
-// `taken` to byte `ended`, then the ending, and the end of the program. On a
+// terminal the ended statements the system has not accepted yet, from byte
+// `accepted` to byte `ended`, then the ending, and the end of the program. On a
 // terminal, which showed the break after what it took, the rest of the
 // statement is dropped. Async-signal-safe.
-void endAtPendingBreak(BreakState& state, std::size_t taken, std::size_t ended) noexcept;
+void endAtPendingBreak(BreakState& state, std::size_t accepted, std::size_t ended) noexcept;
 
 }  // namespace symbols

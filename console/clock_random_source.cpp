@@ -1,7 +1,5 @@
 #include "console/clock_random_source.h"
 
-#include <limits>
-
 namespace symbols {
 
 namespace {
@@ -22,24 +20,9 @@ std::uint64_t mixSeed(const SeedSources& sources) {
   return mix(mix(mix(sources.timeOfDay) ^ sources.processId) ^ sources.kernelRandom);
 }
 
-// SplitMix64: a counter stepped by an odd constant through the finaliser,
-// which is one-to-one, so the 2^64 outputs of a period are each met once.
-std::uint64_t ClockRandomSource::next() {
-  state_ += 0x9E3779B97F4A7C15U;
-  return mix(state_);
-}
-
-std::int16_t ClockRandomSource::random(std::int16_t n) {
-  // Values at and above the last whole multiple of n are drawn again, so every
-  // remainder is equally likely: no modulo bias.
-  const auto range = static_cast<std::uint64_t>(n);
-  const std::uint64_t limit =
-      std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % range;
-  std::uint64_t value = next();
-  while (value >= limit) {
-    value = next();
-  }
-  return static_cast<std::int16_t>(value % range);
+std::uint64_t splitMix64(std::uint64_t& state) {
+  state += 0x9E3779B97F4A7C15U;
+  return mix(state);
 }
 
 }  // namespace symbols

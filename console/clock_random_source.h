@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "console/random_source.h"
 
@@ -25,6 +26,29 @@ SeedSources readSeedSources();
 // source can be undone by a difference in another.
 std::uint64_t mixSeed(const SeedSources& sources);
 
+// SplitMix64: `state` stepped by an odd constant, through a one-to-one
+// finaliser, so the 2^64 outputs of a period are each met once. Returns the
+// next output.
+std::uint64_t splitMix64(std::uint64_t& state);
+
+// A value from 0 to n - 1 (n at least 1) made from the engine's outputs, each
+// `next()` one more: those at and above the last whole multiple of n are drawn
+// again, so that every remainder is equally likely, with no modulo bias.
+template <typename Next>
+std::int16_t drawBelow(std::int16_t n, Next&& next) {
+  const auto range = static_cast<std::uint64_t>(n);
+  constexpr std::uint64_t kMost = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t limit = kMost - kMost % range;
+  std::uint64_t value = next();
+  while (value >= limit) {
+    value = next();
+  }
+  return static_cast<std::int16_t>(value % range);
+}
+
+// The program's random source: SplitMix64, seeded once from the time of day
+// and the kernel's random bytes for the process, or the process id where the
+// kernel gives no such bytes.
 class ClockRandomSource final : public RandomSource {
  public:
   // `read` gives the seed sources; a test puts its own in.
@@ -32,11 +56,11 @@ class ClockRandomSource final : public RandomSource {
 
   void seedFromClock() override { seed(mixSeed(read_())); }
   void seed(std::uint64_t value) { state_ = value; }
-  std::int16_t random(std::int16_t n) override;
+  std::int16_t random(std::int16_t n) override {
+    return drawBelow(n, [this] { return splitMix64(state_); });
+  }
 
  private:
-  std::uint64_t next();
-
   SeedSources (*read_)();
   std::uint64_t state_ = 0;  // seeded once, before the first draw
 };

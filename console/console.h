@@ -9,17 +9,18 @@ namespace symbols {
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Where a run's output stopped: the first output statement that the system did
-// not take whole, and the error its write raised.
+// not accept whole, and the error its write raised.
 struct OutputFault {
-  int errorCode = 0;  // 0 while every statement has been taken
+  int errorCode = 0;  // 0 while every statement has been accepted
   std::uint16_t place = 0;
   std::uint16_t statementNumber = 0;  // counted from 1 over the console's life
 };
 
 // The text console a run writes to. Text goes out in output statements: the
-// writes of one statement are collected, and the statement is handed to the
-// system whole, either when it ends or, where nobody watches the text arrive,
-// together with the rest of the run when the run ends.
+// writes of one statement are collected and handed to the system when it
+// ends, or, where nobody watches the text arrive, together with the rest of
+// the run when the run ends. A statement longer than what the console can hold
+// goes out in pieces before it ends.
 class Console {
  public:
   virtual ~Console() = default;
@@ -47,8 +48,8 @@ class Console {
   virtual OutputFault fault() const = 0;
 
   // Writes a failure report line straight to the standard output, outside the
-  // text the console holds; where the standard output refuses it, to the
-  // standard error.
+  // text the console holds; where the standard output refuses it, or once it
+  // is closed, to the standard error.
   virtual void reportFailure(std::string_view line) = 0;
 };
 

@@ -8,7 +8,10 @@ class RandomSource {
  public:
   virtual ~RandomSource() = default;
 
-  // Seeds the source from the time of day; called once, before the first draw.
+  // Seeds the source, once, before the first draw: from the time of day and,
+  // where the source has them, from what tells apart runs started at the same
+  // instant (the program's own adds the process id and the kernel's random
+  // bytes for the process).
   virtual void seedFromClock() = 0;
   // An integer from 0 to n - 1, every value equally likely; n is at least 1.
   virtual std::int16_t random(std::int16_t n) = 0;

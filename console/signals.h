@@ -17,7 +17,8 @@ namespace symbols {
 void prepareSignals(BreakState& state);
 
 // From here on a reader that went away is a write error, never the end of the
-// program by a signal (SIGPIPE ignored); Windows has no such signal.
+// program by a signal (SIGPIPE ignored); Windows has no such signal. The
+// output's close calls it before a failure report (OutputClose).
 void ignoreBrokenPipes();
 
 }  // namespace symbols

@@ -20,23 +20,17 @@ ScreenClearing clearingOfATerminal() {
 
 }  // namespace
 
-HandOver handOverFor(int output) {
-  return ::isatty(output) == 1 ? HandOver::EachStatement : HandOver::WholeRun;
-}
-
-ScreenClearing screenClearingFor(int output) {
-  return ::isatty(output) == 1 ? clearingOfATerminal() : ScreenClearing::None;
+StdoutConsole::Setup consoleSetupFor(int output, int reportFallback) {
+  if (::isatty(output) != 1) {
+    return {output,      reportFallback, HandOver::WholeRun, ScreenClearing::None,
+            systemWrite, systemClose};
+  }
+  return {output,      reportFallback, HandOver::EachStatement, clearingOfATerminal(),
+          systemWrite, systemClose};
 }
 
 StdoutConsole::Setup standardOutputSetup() {
-  // One look at the standard output decides both.
-  const HandOver handOver = handOverFor(STDOUT_FILENO);
-  return {STDOUT_FILENO,
-          STDERR_FILENO,
-          handOver,
-          handOver == HandOver::EachStatement ? clearingOfATerminal() : ScreenClearing::None,
-          systemWrite,
-          systemClose};
+  return consoleSetupFor(STDOUT_FILENO, STDERR_FILENO);
 }
 
 }  // namespace symbols

@@ -4,37 +4,21 @@
 
 namespace symbols {
 
-namespace {
-
-bool consoleMode(HANDLE output, DWORD& mode) {
-  return GetConsoleMode(output, &mode) != 0;
-}
-
-}  // namespace
-
-HandOver handOverFor(HANDLE output) {
+StdoutConsole::Setup consoleSetupFor(HANDLE output, HANDLE reportFallback) {
   DWORD mode = 0;
-  return consoleMode(output, mode) ? HandOver::EachStatement : HandOver::WholeRun;
-}
-
-ScreenClearing screenClearingFor(HANDLE output) {
-  DWORD mode = 0;
-  if (!consoleMode(output, mode)) {
-    return ScreenClearing::None;
+  if (GetConsoleMode(output, &mode) == 0) {
+    return {output,      reportFallback, HandOver::WholeRun, ScreenClearing::None,
+            systemWrite, systemClose};
   }
   // The console's mode is left as the user has it.
-  return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ? ScreenClearing::ControlSequence
-                                                          : ScreenClearing::ConsoleApi;
+  const ScreenClearing clearing = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0
+                                      ? ScreenClearing::ControlSequence
+                                      : ScreenClearing::ConsoleApi;
+  return {output, reportFallback, HandOver::EachStatement, clearing, systemWrite, systemClose};
 }
 
 StdoutConsole::Setup standardOutputSetup() {
-  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-  return {output,
-          GetStdHandle(STD_ERROR_HANDLE),
-          handOverFor(output),
-          screenClearingFor(output),
-          systemWrite,
-          systemClose};
+  return consoleSetupFor(GetStdHandle(STD_OUTPUT_HANDLE), GetStdHandle(STD_ERROR_HANDLE));
 }
 
 }  // namespace symbols

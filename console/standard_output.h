@@ -5,17 +5,17 @@
 
 namespace symbols {
 
-// One statement at a time on a terminal, so the listing grows on the screen
-// code by code; the whole run at once anywhere else.
-HandOver handOverFor(OutputHandle output);
+// The console's set-up for `output`, decided by one look at it. A terminal
+// takes one statement at a time, so the listing grows on the screen code by
+// code, and is cleared with control sequences unless TERM is unset, empty or
+// dumb; a Windows console is cleared with the console API, or with the
+// sequences where it takes them. Anything else takes the whole run at once and
+// has no screen to clear. `reportFallback` takes the failure reports that
+// `output` refuses.
+StdoutConsole::Setup consoleSetupFor(OutputHandle output, OutputHandle reportFallback);
 
-// How the screen of `output` is cleared: a terminal that is not dumb takes
-// control sequences, a Windows console the console API (or the sequences,
-// where it takes them); a pipe or a file has no screen.
-ScreenClearing screenClearingFor(OutputHandle output);
-
-// The console's set-up for this process: the standard output, with the
-// standard error for the failure reports it refuses.
+// The set-up for this process: its standard output, with its standard error
+// for the reports.
 StdoutConsole::Setup standardOutputSetup();
 
 }  // namespace symbols

@@ -8,19 +8,24 @@
 
 #include "console/output_error.h"
 #include "console/screen_clearing.h"
-#include "console/signals.h"
 
 namespace symbols {
 
 StdoutConsole::StdoutConsole(const Setup& setup, std::span<char> bytes,
                              std::span<StatementEnd> statements, BreakState& breakState)
-    : setup_(setup), bytes_(bytes), statements_(statements), breakState_(breakState) {
+    : setup_(setup),
+      bytes_(bytes),
+      statements_(statements),
+      breakState_(breakState),
+      outputClose_(setup.output, setup.reportFallback, setup.write, setup.close,
+                   breakState.outputClosed) {
   assert(!bytes.empty() && !statements.empty());
   assert(bytes.size() <= std::numeric_limits<std::uint16_t>::max());
   breakState_.output = setup.output;
   breakState_.write = setup.write;
   breakState_.bytes = bytes.data();
-  breakState_.eachStatement = setup.handOver == HandOver::EachStatement;
+  // Only a terminal takes each statement as it ends.
+  breakState_.outputIsTerminal = setup.handOver == HandOver::EachStatement;
 }
 
 void StdoutConsole::clearScreen() {
@@ -83,18 +88,14 @@ int StdoutConsole::finishRun() {
   if (fault_.errorCode == 0) {
     writeHeld();
   }
-  if (fault_.errorCode == 0 && setup_.close != nullptr) {
+  if (fault_.errorCode == 0) {
     close();
   }
   return fault_.errorCode;
 }
 
 void StdoutConsole::reportFailure(std::string_view line) {
-  // The program ends with the failure's code, never by a reader gone away.
-  ignoreBrokenPipes();
-  if (writeAll(setup_.output, line, setup_.write).error != 0) {
-    (void)writeAll(setup_.reportFallback, line, setup_.write);  // nowhere left to tell of it here
-  }
+  outputClose_.report(line);
 }
 
 void StdoutConsole::append(std::string_view text) {
@@ -112,15 +113,17 @@ void StdoutConsole::append(std::string_view text) {
       writeHeld();  // more than the storage holds goes out in pieces
       continue;
     }
-    const std::size_t taken = std::min(text.size(), bytes_.size() - heldBytes_);
-    std::memcpy(bytes_.data() + heldBytes_, text.data(), taken);
-    heldBytes_ += taken;
-    text.remove_prefix(taken);
+    const std::size_t copied = std::min(text.size(), bytes_.size() - heldBytes_);
+    std::memcpy(bytes_.data() + heldBytes_, text.data(), copied);
+    heldBytes_ += copied;
+    text.remove_prefix(copied);
   }
 }
 
 void StdoutConsole::writeHeld() {
-  if (heldBytes_ > 0 && fault_.errorCode == 0) {
+  // After a failure nothing more is offered: every caller has looked.
+  assert(fault_.errorCode == 0);
+  if (heldBytes_ > 0) {
     const std::size_t ended = breakState_.endedBytes.load();
     breakState_.writing.store(true);
     const WriteOutcome outcome =
@@ -143,10 +146,8 @@ void StdoutConsole::writeHeld() {
 }
 
 void StdoutConsole::close() {
-  // A break from here on has nothing to show, and no output to show it on.
-  breakState_.finished.store(true);
-  if (const int error = setup_.close(setup_.output); error != 0) {
-    // The system refused what it had taken of the last statement after all.
+  if (const int error = outputClose_.close(); error != 0) {
+    // The system refused what it had accepted of the last statement after all.
     breakState_.failed.store(true);
     fault_ = {outputErrorCode(error), lastPlace_, static_cast<std::uint16_t>(statementsGone_)};
   }

@@ -7,6 +7,7 @@
 
 #include "console/break_state.h"
 #include "console/console.h"
+#include "console/output_close.h"
 #include "console/output_handle.h"
 #include "console/screen_clearing.h"
 #include "console/write_all.h"
@@ -34,12 +35,14 @@ class StdoutConsole final : public Console {
  public:
   struct Setup {
     OutputHandle output{};
-    OutputHandle reportFallback{};  // takes a failure report that `output` refuses
+    // Takes a failure report that `output` refuses, and every report once
+    // `output` is closed.
+    OutputHandle reportFallback{};
     HandOver handOver = HandOver::EachStatement;
     ScreenClearing screenClearing = ScreenClearing::None;
     SystemWrite write = systemWrite;  // every write the console makes goes through it
     // Closes `output` after a complete run, so that an error the system
-    // reports only then is still the run's; null leaves it open.
+    // reports only then is still the run's (OutputClose); null leaves it open.
     SystemClose close = nullptr;
   };
 
@@ -70,6 +73,7 @@ class StdoutConsole final : public Console {
   std::span<char> bytes_;
   std::span<StatementEnd> statements_;
   BreakState& breakState_;
+  OutputClose outputClose_;
   std::uint16_t lastPlace_ = 0;        // the place of the latest ended statement
   std::size_t heldBytes_ = 0;          // ended statements and the open one
   std::size_t heldStatements_ = 0;     // ended statements held

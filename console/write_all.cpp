@@ -7,8 +7,7 @@ WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite w
   WriteOutcome outcome;
   while (outcome.accepted < bytes.size()) {
     if (stop != nullptr && stop->load()) {
-      outcome.stopped = true;
-      return outcome;
+      return outcome;  // the rest is left unwritten
     }
     int error = 0;
     const long written =
@@ -17,7 +16,7 @@ WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite w
       outcome.accepted += static_cast<std::size_t>(written);
       continue;
     }
-    // Nothing taken and no reason given is a failure: retrying would spin.
+    // Nothing accepted and no reason given is a failure: retrying would spin.
     bool stuck = false;
     const int failure = afterFailedWrite(output, written == 0 ? kTookNothing : error, stuck);
     if (failure != 0) {

@@ -8,7 +8,7 @@
 
 namespace symbols {
 
-// One call of the system's write: the bytes it took, or -1 with the system's
+// One call of the system's write: the bytes it accepted, or -1 with the system's
 // error number (errno, GetLastError()) in `error`. A test puts its own in.
 using SystemWrite = long (*)(OutputHandle output, const char* bytes, std::size_t size,
                              int& error) noexcept;
@@ -23,12 +23,12 @@ using SystemClose = int (*)(OutputHandle output) noexcept;
 int systemClose(OutputHandle output) noexcept;
 
 struct WriteOutcome {
-  std::size_t accepted = 0;  // the bytes the system took, from the first on
+  std::size_t accepted = 0;  // the bytes the system accepted, from the first on
   int error = 0;             // the system's error number for the write that failed, or 0
   bool stopped = false;      // `stop` was set, or a stuck write was cut short
 };
 
-// The error number for a write call that took nothing and named no error.
+// The error number for a write call that accepted nothing and named no error.
 extern const int kTookNothing;
 
 // What follows a write call that failed with `error`: 0 when the write may be
@@ -46,7 +46,7 @@ enum class WhenStuck {
 
 // Writes every byte to `output`: a short write goes on with the rest. On
 // POSIX an interrupted write is tried again and a descriptor that would block
-// is waited for. A call that takes nothing and names no error is a failure,
+// is waited for. A call that accepts nothing and names no error is a failure,
 // not a reason to try again. The bytes accepted before a failure stay written.
 // Where `stop` is given, it is looked at before each call: once it is set, the
 // rest is left unwritten; so it is after a stuck write was cut short, with

@@ -1,5 +1,7 @@
 #include "exercise/group_generator.h"
 
+#include <cassert>
+
 namespace symbols {
 
 namespace {
@@ -39,9 +41,13 @@ std::int16_t drawCode(SymbolKind kind, RandomSource& random) {
       return drawFrom(random, kLetterChoices, 'A');
     case SymbolKind::Digit:
       return drawFrom(random, kDigitChoices, '0');
-    default:
+    case SymbolKind::Sign:
       return drawSign(random);
+    case SymbolKind::None:
+      break;
   }
+  assert(false && "a group always has a kind");
+  return 0;
 }
 
 }  // namespace
@@ -75,9 +81,7 @@ bool fillGroup(RunState& state, SymbolKind kind, RandomSource& random, RunOutput
     state.lastPosition = position;
     const std::int16_t code = drawCode(kind, random);
     state.codeTable[position] = code;
-    output.console().writeInteger(code);
-    output.console().writeChar(' ');
-    if (!output.check(StatementPlace::ListedCode)) {
+    if (!output.listedCode(code)) {
       return false;
     }
   }

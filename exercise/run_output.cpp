@@ -2,8 +2,31 @@
 
 namespace symbols {
 
-bool RunOutput::check(StatementPlace place) {
-  return console_.finishStatement(static_cast<std::uint16_t>(place)) == 0;
+void RunOutput::beginScreen() {
+  console_.clearScreen();
+}
+
+bool RunOutput::lineEnd(StatementPlace place) {
+  console_.endLine();
+  return check(place);
+}
+
+bool RunOutput::line(std::string_view text, StatementPlace place) {
+  console_.writeText(text);
+  console_.endLine();
+  return check(place);
+}
+
+bool RunOutput::listedCode(std::int16_t code) {
+  console_.writeInteger(code);
+  console_.writeChar(' ');
+  return check(StatementPlace::ListedCode);
+}
+
+bool RunOutput::rowSymbol(char symbol) {
+  console_.writeChar(symbol);
+  console_.writeChar(' ');
+  return check(StatementPlace::RowSymbol);
 }
 
 std::optional<OutputFault> RunOutput::finish() {
@@ -11,6 +34,14 @@ std::optional<OutputFault> RunOutput::finish() {
     return std::nullopt;
   }
   return console_.fault();
+}
+
+void RunOutput::report(std::string_view line) {
+  console_.reportFailure(line);
+}
+
+bool RunOutput::check(StatementPlace place) {
+  return console_.finishStatement(static_cast<std::uint16_t>(place)) == 0;
 }
 
 }  // namespace symbols

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "console/console.h"
 
@@ -23,23 +24,38 @@ enum class StatementPlace : std::uint16_t {
   Verdict = 0xB,
 };
 
-// The console as the exercise uses it: every output statement is followed by
-// the output check, and the first failed check ends the run.
+// The console as the exercise uses it: the run's output statements, each of
+// which writes its text and then makes the output check. Nothing else in the
+// exercise writes to the console, so no statement can go unchecked. Each
+// statement returns false when its check failed: the run must then stop at
+// once, and the console drops whatever it is given afterwards.
 class RunOutput {
  public:
   explicit RunOutput(Console& console) : console_(console) {}
 
-  Console& console() { return console_; }
+  // Clears the screen, before the first statement.
+  void beginScreen();
 
-  // The output check after the statement just written at `place`. False when
-  // the console reports an error: the run must then stop at once.
-  [[nodiscard]] bool check(StatementPlace place);
+  // A line end alone.
+  [[nodiscard]] bool lineEnd(StatementPlace place);
+  // `text` and its line end: a fixed line or the verdict.
+  [[nodiscard]] bool line(std::string_view text, StatementPlace place);
+  // A listed code in decimal and its space.
+  [[nodiscard]] bool listedCode(std::int16_t code);
+  // A row symbol and its space.
+  [[nodiscard]] bool rowSymbol(char symbol);
 
-  // Hands over what the console still holds. The fault, when a statement was
-  // not taken whole: the first such one, wherever the console found out.
+  // Hands over what the console still holds and closes the output. The fault,
+  // when a statement was not accepted whole: the first such one, wherever the
+  // console found out.
   std::optional<OutputFault> finish();
 
+  // Writes the failure report line, after finish().
+  void report(std::string_view line);
+
  private:
+  [[nodiscard]] bool check(StatementPlace place);
+
   Console& console_;
 };
 

@@ -10,9 +10,7 @@ void buildSymbolRow(RunState& state) {
 
 bool printSymbolRow(const RunState& state, RunOutput& output) {
   for (std::int16_t position = 1; position <= state.lastPosition; ++position) {
-    output.console().writeChar(state.symbolRow[position]);
-    output.console().writeChar(' ');
-    if (!output.check(StatementPlace::RowSymbol)) {
+    if (!output.rowSymbol(state.symbolRow[position])) {
       return false;
     }
   }

@@ -36,9 +36,7 @@ bool searchTargetWord(const RunState& state, RunOutput& output) {
   const SearchText text = makeSearchText(state.symbolRow);
   const std::int16_t targetPosition =
       findFirst(TargetWord, std::string_view(text.data(), text.size()));
-  output.console().writeText(targetPosition != 0 ? FoundVerdict : NotFoundVerdict);
-  output.console().endLine();
-  return output.check(StatementPlace::Verdict);
+  return output.line(targetPosition != 0 ? FoundVerdict : NotFoundVerdict, StatementPlace::Verdict);
 }
 
 }  // namespace symbols

@@ -14,6 +14,7 @@
 #include "app/run_storage.h"
 #include "console/clock_random_source.h"
 #include "console/stdout_console.h"
+#include "tests/support/program_console.h"
 
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -107,11 +108,9 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
   runCase = GetParam();
   const long during = allocationsDuring([] {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
-    static RunStorage storage;
-    StdoutConsole console({output, output, runCase.handOver, ScreenClearing::None}, storage.bytes,
-                          storage.statements, storage.breakState);
+    testing::ProgramConsole program({output, output, runCase.handOver});
     ClockRandomSource random;
-    status = runExercise(console, random);
+    status = runExercise(program.console, random);
     ::close(output);
   });
   EXPECT_EQ(status, GetParam().status);

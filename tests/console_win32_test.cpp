@@ -18,6 +18,8 @@
 #include "console/stdout_console.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
+#include "tests/support/printers.h"
+#include "tests/support/program_console.h"
 
 namespace symbols {
 namespace {
@@ -53,23 +55,23 @@ class Pipe {
   HANDLE write_ = nullptr;
 };
 
-const char* nameOf(HandOver handOver) {
-  return handOver == HandOver::WholeRun ? "whole run" : "each statement";
-}
-
 TEST(Win32ConsoleTest, APipeTakesTheWholeRunAndHasNoScreenToClear) {
   Pipe pipe;
-  EXPECT_EQ(handOverFor(pipe.writeEnd()), HandOver::WholeRun);
-  EXPECT_EQ(screenClearingFor(pipe.writeEnd()), ScreenClearing::None);
+  Pipe fallback;
+  const StdoutConsole::Setup setup = consoleSetupFor(pipe.writeEnd(), fallback.writeEnd());
+  EXPECT_EQ(setup.output, pipe.writeEnd());
+  EXPECT_EQ(setup.reportFallback, fallback.writeEnd());
+  EXPECT_EQ(setup.handOver, HandOver::WholeRun);
+  EXPECT_EQ(setup.screenClearing, ScreenClearing::None);
+  EXPECT_NE(setup.close, nullptr) << "the program's output is closed and checked";
 }
 
 TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(nameOf(handOver));
+    SCOPED_TRACE(handOverName(handOver));
     Pipe pipe;
-    static RunStorage storage;
-    StdoutConsole console({pipe.writeEnd(), pipe.writeEnd(), handOver, ScreenClearing::None},
-                          storage.bytes, storage.statements, storage.breakState);
+    testing::ProgramConsole program({pipe.writeEnd(), pipe.writeEnd(), handOver});
+    StdoutConsole& console = program.console;
     console.clearScreen();
     console.writeInteger(66);
     console.writeChar(' ');
@@ -95,7 +97,7 @@ class Win32FaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(nameOf(handOver));
+    SCOPED_TRACE(handOverName(handOver));
     Pipe output;
     Pipe fallback;
     HANDLE target = output.writeEnd();
@@ -108,9 +110,8 @@ TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
     } else {
       output.closeRead();
     }
-    static RunStorage storage;
-    StdoutConsole console({target, fallback.writeEnd(), handOver, ScreenClearing::None},
-                          storage.bytes, storage.statements, storage.breakState);
+    testing::ProgramConsole program({target, fallback.writeEnd(), handOver});
+    StdoutConsole& console = program.console;
     console.writeText("first");
     (void)console.finishStatement(1);
     EXPECT_EQ(console.finishRun(), GetParam().code);

@@ -14,10 +14,11 @@
 #include <unistd.h>
 
 #include "app/run_exercise.h"
-#include "app/run_storage.h"
 #include "console/stdout_console.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/descriptors.h"
+#include "tests/support/printers.h"
+#include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
 #include "tests/support/scripted_random.h"
 
@@ -35,10 +36,6 @@ struct Outcome {
 void PrintTo(const Outcome& outcome, std::ostream* out) {
   *out << outcome.kept.size() << " bytes kept, report [" << outcome.report << "], status "
        << outcome.status;
-}
-
-const char* nameOf(HandOver handOver) {
-  return handOver == HandOver::WholeRun ? "whole run" : "each statement";
 }
 
 class HandOverTest : public ::testing::Test {
@@ -60,12 +57,10 @@ class HandOverTest : public ::testing::Test {
   // Runs the scripted groups into `output` with the program's own console
   // and storage.
   Outcome run(const std::vector<std::string>& groups, HandOver handOver, int output) {
-    static RunStorage storage;
-    StdoutConsole console({output, fallback_[1], handOver, ScreenClearing::None}, storage.bytes,
-                          storage.statements, storage.breakState);
+    testing::ProgramConsole program({output, fallback_[1], handOver});
     testing::ScriptedRandom random(testing::drawsForGroups(groups));
     Outcome outcome;
-    outcome.status = runExercise(console, random);
+    outcome.status = runExercise(program.console, random);
     outcome.report = testing::readToEnd(fallback_[0]);
     return outcome;
   }
@@ -92,7 +87,7 @@ class HandOverTest : public ::testing::Test {
   void (*previousFileSize_)(int) = SIG_DFL;
 };
 
-// What a run must leave when the system takes only its first `accepted`
+// What a run must leave when the system accepts only its first `accepted`
 // bytes: those bytes, and the report of the statement holding the next one.
 Outcome expectedAfter(const testing::CapturingConsole& whole, std::size_t accepted, int code) {
   Outcome outcome;
@@ -120,13 +115,9 @@ struct RunCase {
 };
 
 std::vector<RunCase> runCases() {
-  std::vector<std::string> longest;
-  for (int group = 0; group < 49; ++group) {
-    longest.push_back(group % 2 == 0 ? "YYYYY" : "+*+*+");
-  }
   return {
       {"ShortestWithOne", {"ONE", "401", "*+*", "ABC", "123", "+++", "XYW", "876", "*++", "OOO"}},
-      {"LongestOf499Statements", longest}};
+      {"LongestOfTheMostStatements", testing::longestRunGroups()}};
 }
 
 TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
@@ -141,7 +132,7 @@ TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
       const Outcome expected = expectedAfter(whole, limit, 111);
       for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
         const Outcome outcome = runUnderLimit(runCase.groups, handOver, limit);
-        ASSERT_EQ(outcome, expected) << nameOf(handOver) << ", limit " << limit << ": "
+        ASSERT_EQ(outcome, expected) << handOverName(handOver) << ", limit " << limit << ": "
                                      << outcome.report << " against " << expected.report;
       }
     }
@@ -151,7 +142,7 @@ TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
 TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
   const std::vector<std::string> groups = runCases().front().groups;
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(nameOf(handOver));
+    SCOPED_TRACE(handOverName(handOver));
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     Outcome outcome = run(groups, handOver, full);
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -82,17 +83,17 @@ TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
 // How the program hands its text over, counted by strace: the write calls on
 // its standard output. The standard error is given the other kind of
 // descriptor, so that deciding by it instead shows.
-struct HandOverCase {
+struct WriteCountCase {
   const char* name;
   ChildSetup::Output output;
   bool terminalOutput;  // the standard output is a pseudo-terminal
 };
 
-void PrintTo(const HandOverCase& testCase, std::ostream* out) {
+void PrintTo(const WriteCountCase& testCase, std::ostream* out) {
   *out << testCase.name;
 }
 
-class HandOverTest : public ::testing::TestWithParam<HandOverCase> {
+class WriteCountTest : public ::testing::TestWithParam<WriteCountCase> {
  protected:
   void SetUp() override {
     if (!testing::toolFound(SYMBOLS_STRACE)) {
@@ -113,9 +114,9 @@ std::vector<std::string> writesToStandardOutput(const std::string& log) {
   return writes;
 }
 
-TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
+TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   const std::string strace = SYMBOLS_STRACE;
-  const HandOverCase& handOver = GetParam();
+  const WriteCountCase& handOver = GetParam();
   testing::TemporaryDirectory directory;
   const testing::Pseudoterminal terminal;
   ChildSetup setup;
@@ -145,7 +146,7 @@ TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   ASSERT_TRUE(check.complete) << check.problem;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
 
-  const std::size_t statements = 8 + 2 * check.symbols.size() + 1;
+  const std::size_t statements = testing::runStatements(check.symbols).size();
   const std::string trace = testing::readFile(directory.file("trace"));
   EXPECT_EQ(writesToStandardOutput(trace).size(), handOver.terminalOutput ? statements : 1U);
   // Closed and checked once the run is complete, after its last write.
@@ -156,11 +157,11 @@ TEST_P(HandOverTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   EXPECT_GT(close, trace.rfind("write(1, ")) << "after the last write";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, HandOverTest,
-                         ::testing::Values(HandOverCase{"File", ChildSetup::Output::Path, false},
-                                           HandOverCase{"Pipe", ChildSetup::Output::Pipe, false},
-                                           HandOverCase{"Terminal", ChildSetup::Output::Descriptor,
-                                                        true}),
+INSTANTIATE_TEST_SUITE_P(Outputs, WriteCountTest,
+                         ::testing::Values(WriteCountCase{"File", ChildSetup::Output::Path, false},
+                                           WriteCountCase{"Pipe", ChildSetup::Output::Pipe, false},
+                                           WriteCountCase{"Terminal",
+                                                          ChildSetup::Output::Descriptor, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The code in `err`, which must be exactly one failure report line.
@@ -251,24 +252,64 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
   EXPECT_EQ(result.err, "");
 }
 
-// The places a run may report when the system accepts `accepted` bytes of it:
-// the statement holding the first byte refused, and its number. Where the
+// strace makes the program's close of descriptor 1 fail with EIO without
+// doing it, as a system may refuse a close before it does anything: the
+// descriptor stays open. The run went out before the close; the report goes
+// to the standard error, and nothing more to the output. Only that one close
+// fails (a dynamic loader closes files of its own first): a run under strace
+// without the fault counts the closes up to it, and the same program makes the
+// same ones again.
+TEST(OutputFaultTest, AFailedCloseIsReportedOnTheStandardErrorAndTheOutputGetsNothingMore) {
+  if (!testing::toolFound(SYMBOLS_STRACE)) {
+    testing::skipOrFailUnderCi("strace is not installed: no close can be made to fail");
+    return;
+  }
+  testing::TemporaryDirectory directory;
+  const std::vector<std::string> strace = {SYMBOLS_STRACE, "-qq", "-e",
+                                           "trace=close",  "-e",  "signal=none"};
+  ChildSetup setup;
+  setup.launcher = strace;
+  setup.launcher.insert(setup.launcher.end(), {"-o", directory.file("trace")});
+  // LeakSanitizer, in the sanitized build, cannot run under a tracer.
+  setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+  ASSERT_EQ(runSymbols(setup).exitCode(), 0);
+  std::istringstream trace(testing::readFile(directory.file("trace")));
+  std::size_t closes = 0;
+  bool closedOutput = false;
+  for (std::string line; !closedOutput && std::getline(trace, line);) {
+    closes += line.starts_with("close(") ? 1 : 0;
+    closedOutput = line.starts_with("close(1)");
+  }
+  ASSERT_TRUE(closedOutput) << "the program closes its standard output";
+
+  setup.launcher = strace;
+  setup.launcher.insert(
+      setup.launcher.end(),
+      {"-o", "/dev/null", "-e", "inject=close:error=EIO:when=" + std::to_string(closes)});
+  const ChildResult result = runSymbols(setup);
+  const testing::RunTextCheck check = testing::checkRunText(result.out);
+  EXPECT_TRUE(check.complete) << check.problem << ": the output holds the run and nothing else";
+  char report[64];
+  std::snprintf(report, sizeof report, "Runtime error 112 at 000B:%04zX.\r\n",
+                testing::runStatements(check.symbols).size());
+  EXPECT_EQ(result.err, report);
+  EXPECT_EQ(result.exitCode(), 112);
+}
+
+// What a run may report when the system accepts `accepted` bytes of it, as
+// SSSS:NNNN: the place of the statement holding the first byte refused, and
+// its number. Where the
 // kept text stops right after a code that may have been the listing's last,
 // that statement is another code or the line end after the listing.
-std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTextCheck& check) {
-  std::vector<std::pair<int, std::size_t>> statements = {{1, 2}, {2, 82}};
-  for (std::size_t code = 0; code < check.symbols.size() + (check.listingComplete ? 0 : 1);
-       ++code) {
-    statements.push_back({3, 3});
+std::vector<std::string> reportsAfter(std::size_t accepted, const testing::RunTextCheck& check) {
+  std::vector<testing::RunStatement> statements = testing::runStatements(check.symbols);
+  if (!check.listingComplete) {
+    // The empty line, the rule, the codes listed so far, and a code not known
+    // yet, three bytes as every code.
+    statements.resize(2 + check.symbols.size());
+    statements.push_back({0x3, std::string(3, ' ')});
   }
-  if (check.listingComplete) {
-    statements.insert(statements.end(), {{4, 2}, {5, 2}, {6, 82}});
-    statements.insert(statements.end(), check.symbols.size(), {7, 2});
-    const bool found = check.symbols.find("ONE") != std::string::npos;
-    const std::size_t verdict = (found ? testing::kFoundLine : testing::kNotFoundLine).size();
-    statements.insert(statements.end(), {{8, 2}, {9, 2}, {10, 82}, {11, verdict}});
-  }
-  const auto place = [](int place, std::size_t number) {
+  const auto placeAndNumber = [](int place, std::size_t number) {
     char text[32];
     std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(place),
                   static_cast<unsigned>(number));
@@ -276,20 +317,21 @@ std::vector<std::string> placesAfter(std::size_t accepted, const testing::RunTex
   };
   std::size_t end = 0;
   for (std::size_t number = 1; number <= statements.size(); ++number) {
-    end += statements[number - 1].second;
+    end += statements[number - 1].text.size();
     if (accepted < end) {
-      std::vector<std::string> places = {place(statements[number - 1].first, number)};
+      std::vector<std::string> reports = {placeAndNumber(statements[number - 1].place, number)};
       if (check.listingMayHaveEnded && number == statements.size()) {
-        places.push_back(place(4, number));
+        reports.push_back(placeAndNumber(4, number));
       }
-      return places;
+      return reports;
     }
   }
   return {};
 }
 
-// The place in a report line such as "Runtime error 111 at 0003:0020.\r\n".
-std::string reportedPlace(const std::string& report) {
+// The place and number in a report line such as
+// "Runtime error 111 at 0003:0020.\r\n": "0003:0020".
+std::string reportedPlaceAndNumber(const std::string& report) {
   const std::size_t at = report.find(" at ");
   return at == std::string::npos ? "" : report.substr(at + 4, 9);
 }
@@ -317,12 +359,12 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
     ASSERT_EQ(written.size(), limit) << "every byte the system accepted is kept";
     ASSERT_EQ(reportedCode(result.err), 111);
     ASSERT_EQ(result.exitCode(), 111);
-    const std::string place = reportedPlace(result.err);
-    const std::vector<std::string> places = placesAfter(limit, check);
-    EXPECT_NE(std::find(places.begin(), places.end(), place), places.end())
-        << result.err << "expected " << ::testing::PrintToString(places);
-    listingCuts += place.starts_with("0003:") ? 1 : 0;
-    rowCuts += place.starts_with("0007:") ? 1 : 0;
+    const std::string placeAndNumber = reportedPlaceAndNumber(result.err);
+    const std::vector<std::string> reports = reportsAfter(limit, check);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), placeAndNumber), reports.end())
+        << result.err << "expected " << ::testing::PrintToString(reports);
+    listingCuts += placeAndNumber.starts_with("0003:") ? 1 : 0;
+    rowCuts += placeAndNumber.starts_with("0007:") ? 1 : 0;
   }
   EXPECT_GE(listingCuts, 3);
   EXPECT_GE(rowCuts, 3);

@@ -48,7 +48,7 @@ TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
   EXPECT_EQ(console.text(), testing::expectedRunText(row));
   EXPECT_TRUE(
       console.text().ends_with(runCase.found ? testing::kFoundLine : testing::kNotFoundLine));
-  EXPECT_EQ(console.statements().size(), 8U + 2U * row.size() + 1U);
+  EXPECT_EQ(console.statements().size(), testing::runStatements(row).size());
   EXPECT_EQ(std::count(console.statements().begin(), console.statements().end(), "\r\n"), 5);
   EXPECT_EQ(console.unfinished(), "") << "all text belongs to a checked statement";
   EXPECT_TRUE(console.reports().empty());
@@ -59,6 +59,10 @@ TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
   ASSERT_GE(events.size(), 5U);
   EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
             (std::vector<std::string>{"clear", "seed", "statement", "statement", "draw"}));
+  // The verdict, then the hand-over and the close, once, and no report.
+  EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+            (std::vector<std::string>{"statement", "finish"}));
+  EXPECT_EQ(console.finishRunCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Verdicts, WholeRunTest,
@@ -173,7 +177,8 @@ class StopTest : public ::testing::TestWithParam<StopCase> {};
 TEST_P(StopTest, AFailedStatementEndsTheRunThereWithOneReport) {
   const StopCase& stopCase = GetParam();
   const std::vector<std::string> groups = testing::alternatingGroups(10, 3);
-  CapturingConsole console;
+  testing::EventLog events;
+  CapturingConsole console(&events);
   ScriptedRandom random(testing::drawsForGroups(groups));
   console.failAtStatement(stopCase.failingStatement, stopCase.errorCode);
 
@@ -185,6 +190,13 @@ TEST_P(StopTest, AFailedStatementEndsTheRunThereWithOneReport) {
       << "what was written is the start of the whole run";
   EXPECT_FALSE(console.wroteAfterFailure());
   EXPECT_EQ(console.reports(), std::vector<std::string>{stopCase.report});
+  // No statement after the failed one; then what is held goes out, once, and
+  // only then comes the report.
+  ASSERT_GE(events.size(), 3U);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+            (std::vector<std::string>{"statement", "finish", "report"}));
+  EXPECT_EQ(std::count(events.begin(), events.end(), "statement"), stopCase.failingStatement);
+  EXPECT_EQ(console.finishRunCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

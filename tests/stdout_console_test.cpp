@@ -1,85 +1,42 @@
+// The console over descriptors of the test's own: when it hands its text
+// over, in how many writes, and what a refused or a failed close leaves.
 #include "console/stdout_console.h"
-
-#include <algorithm>
-#include <array>
-#include <atomic>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "app/run_exercise.h"
-#include "app/run_storage.h"
 #include "console/output_error.h"
-#include "console/standard_output.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/printers.h"
+#include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
 #include "tests/support/scripted_random.h"
-#include "tests/support/system_calls.h"
 
 namespace symbols {
 namespace {
 
-using namespace std::chrono_literals;
+using testing::WriteRecorder;
 
-// A packet socket keeps each write as one message, so the test sees exactly
-// how the console cut its writes.
-class WriteRecorder {
- public:
-  WriteRecorder() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds_), 0); }
-  ~WriteRecorder() {
-    ::close(fds_[0]);
-    ::close(fds_[1]);
-  }
-  int writeEnd() const { return fds_[1]; }
-
-  std::vector<std::string> writes() {
-    std::vector<std::string> messages;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t size = ::recv(fds_[0], buffer, sizeof buffer, MSG_DONTWAIT);
-      if (size < 0) {
-        return messages;
-      }
-      messages.emplace_back(buffer, static_cast<std::size_t>(size));
-    }
-  }
-
- private:
-  int fds_[2] = {-1, -1};
-};
-
-// A console over `output` with the program's own storage.
-class ConsoleOver {
- public:
-  ConsoleOver(int output, HandOver handOver, ScreenClearing screenClearing = ScreenClearing::None,
-              int fallback = -1)
-      : console({output, fallback < 0 ? output : fallback, handOver, screenClearing},
-                storage_.bytes, storage_.statements, storage_.breakState) {}
-
- private:
-  RunStorage storage_;
-
- public:
-  StdoutConsole console;
-};
+// The set-up of a console over `output`, whose reports go to `fallback`
+// (`output` itself unless given); no close.
+StdoutConsole::Setup setupOver(int output, HandOver handOver,
+                               ScreenClearing screenClearing = ScreenClearing::None,
+                               int fallback = -1) {
+  return {output, fallback < 0 ? output : fallback, handOver, screenClearing};
+}
 
 TEST(StdoutConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
   WriteRecorder recorder;
-  ConsoleOver over(recorder.writeEnd(), HandOver::EachStatement);
+  testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::EachStatement));
   StdoutConsole& console = over.console;
   const std::string line = std::string(80, '*') + "\r\n";
 
@@ -104,10 +61,10 @@ TEST(StdoutConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) 
 
 TEST(StdoutConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
   WriteRecorder recorder;
-  ConsoleOver over(recorder.writeEnd(), HandOver::WholeRun);
+  testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
   StdoutConsole& console = over.console;
   std::string all;
-  for (int statement = 0; statement < 499; ++statement) {
+  for (std::size_t statement = 0; statement < kMostRunStatements; ++statement) {
     console.writeText("ab");
     all += "ab";
     EXPECT_EQ(console.finishStatement(7), 0);
@@ -119,7 +76,8 @@ TEST(StdoutConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
 
 TEST(StdoutConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
   WriteRecorder recorder;
-  ConsoleOver over(recorder.writeEnd(), HandOver::EachStatement, ScreenClearing::ControlSequence);
+  testing::ProgramConsole over(
+      setupOver(recorder.writeEnd(), HandOver::EachStatement, ScreenClearing::ControlSequence));
   StdoutConsole& console = over.console;
   console.clearScreen();
   console.endLine();
@@ -196,75 +154,7 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
 
 INSTANTIATE_TEST_SUITE_P(HandOvers, SmallStorageTest,
                          ::testing::Values(HandOver::EachStatement, HandOver::WholeRun),
-                         [](const auto& info) {
-                           return info.param == HandOver::WholeRun ? "WholeRun" : "EachStatement";
-                         });
-
-TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRun) {
-  const testing::Pseudoterminal terminal;
-  int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-  const int file = testing::openAnonymousFile();
-  ASSERT_GE(file, 0);
-  EXPECT_EQ(handOverFor(terminal.keyboard()), HandOver::EachStatement);
-  EXPECT_EQ(handOverFor(pipeFds[1]), HandOver::WholeRun);
-  EXPECT_EQ(handOverFor(file), HandOver::WholeRun);
-  for (const int fd : {pipeFds[0], pipeFds[1], file}) {
-    ::close(fd);
-  }
-}
-
-TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesCanBeCleared) {
-  const char* previous = std::getenv("TERM");
-  const std::string saved = previous != nullptr ? previous : "";
-  const testing::Pseudoterminal terminal;
-  const int screen = terminal.keyboard();
-  int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
-
-  ::setenv("TERM", "xterm-256color", 1);
-  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::ControlSequence);
-  EXPECT_EQ(screenClearingFor(pipeFds[1]), ScreenClearing::None) << "a pipe has no screen";
-  ::setenv("TERM", "dumb", 1);
-  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::None);
-  ::setenv("TERM", "", 1);
-  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::None);
-  ::unsetenv("TERM");
-  EXPECT_EQ(screenClearingFor(screen), ScreenClearing::None);
-
-  if (previous != nullptr) {
-    ::setenv("TERM", saved.c_str(), 1);
-  }
-  for (const int fd : pipeFds) {
-    ::close(fd);
-  }
-}
-
-struct ErrnoCase {
-  const char* name;
-  int errnoValue;
-  int code;
-};
-
-void PrintTo(const ErrnoCase& testCase, std::ostream* out) {
-  *out << testCase.name;
-}
-
-class OutputErrorCodeTest : public ::testing::TestWithParam<ErrnoCase> {};
-
-TEST_P(OutputErrorCodeTest, EachCauseHasItsOwnCode) {
-  EXPECT_EQ(outputErrorCode(GetParam().errnoValue), GetParam().code);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Causes, OutputErrorCodeTest,
-    ::testing::Values(ErrnoCase{"EBADF", EBADF, 105}, ErrnoCase{"ENOSPC", ENOSPC, 110},
-                      ErrnoCase{"EDQUOT", EDQUOT, 110}, ErrnoCase{"EFBIG", EFBIG, 111},
-                      ErrnoCase{"EIO", EIO, 112}, ErrnoCase{"EPIPE", EPIPE, 113},
-                      ErrnoCase{"ECONNRESET", ECONNRESET, 113}, ErrnoCase{"EINVAL", EINVAL, 119},
-                      // Linux numbers ENOBUFS 105: that must not pass for "not open".
-                      ErrnoCase{"ENOBUFS", ENOBUFS, 119}),
-    [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(handOverName(info.param)); });
 
 // A descriptor set up for one fault, and the code the console must raise.
 struct FaultCase {
@@ -300,11 +190,11 @@ class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(handOver == HandOver::WholeRun ? "whole run" : "each statement");
+    SCOPED_TRACE(handOverName(handOver));
     const int fd = GetParam().open();
     int reportPipe[2];
     ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
-    ConsoleOver over(fd, handOver, ScreenClearing::None, reportPipe[1]);
+    testing::ProgramConsole over(setupOver(fd, handOver, ScreenClearing::None, reportPipe[1]));
     StdoutConsole& console = over.console;
 
     console.writeText("first");
@@ -335,165 +225,57 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A close that fails as a network file system's may, once the last write has
-// been taken: the descriptor is gone all the same.
+// been accepted: the descriptor is gone all the same.
 int closeFailsWithAnIoError(int output) noexcept {
   ::close(output);
   return EIO;
 }
 
+// A close the system refuses before it does anything: the descriptor stays
+// open, so a write to it would still arrive.
+int closeRefusedWithAnIoError(int /*output*/) noexcept {
+  return EIO;
+}
+
 TEST(StdoutConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStatement) {
-  WriteRecorder output;
-  WriteRecorder fallback;
-  const int console = ::dup(output.writeEnd());  // the console's own, which its close ends
-  RunStorage storage;
-  StdoutConsole run({console, fallback.writeEnd(), HandOver::WholeRun, ScreenClearing::None,
-                     systemWrite, closeFailsWithAnIoError},
-                    storage.bytes, storage.statements, storage.breakState);
-  testing::ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
-  EXPECT_EQ(runExercise(run, random), 112);
-  ASSERT_EQ(output.writes().size(), 1U) << "the whole run was written before the close";
-  // 8 fixed statements, 30 codes, 30 row symbols and the verdict: 0x45.
-  EXPECT_EQ(fallback.writes(), std::vector<std::string>{"Runtime error 112 at 000B:0045.\r\n"});
+  for (const SystemClose close : {closeFailsWithAnIoError, closeRefusedWithAnIoError}) {
+    SCOPED_TRACE(close == closeFailsWithAnIoError ? "descriptor gone" : "descriptor left open");
+    WriteRecorder output;
+    WriteRecorder fallback;
+    const int console = ::dup(output.writeEnd());  // the console's own, which its close ends
+    testing::ProgramConsole run({console, fallback.writeEnd(), HandOver::WholeRun,
+                                 ScreenClearing::None, systemWrite, close});
+    testing::ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
+    EXPECT_EQ(runExercise(run.console, random), 112);
+    EXPECT_EQ(output.writes().size(), 1U)
+        << "the whole run was written before the close, and nothing after it";
+    // 8 fixed statements, 30 codes, 30 row symbols and the verdict: 0x45.
+    EXPECT_EQ(fallback.writes(), std::vector<std::string>{"Runtime error 112 at 000B:0045.\r\n"});
+    if (close == closeRefusedWithAnIoError) {
+      ::close(console);
+    }
+  }
 }
 
 TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
-  ConsoleOver over(output.writeEnd(), HandOver::EachStatement, ScreenClearing::None,
-                   fallback.writeEnd());
+  testing::ProgramConsole over(setupOver(output.writeEnd(), HandOver::EachStatement,
+                                         ScreenClearing::None, fallback.writeEnd()));
   StdoutConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});
   EXPECT_TRUE(fallback.writes().empty());
 }
 
-std::atomic<int> testSignals{0};
-
-void onTestSignal(int /*signal*/) {
-  testSignals.fetch_add(1);
-}
-
-#ifdef SYS_poll
-constexpr long kPollCall = SYS_poll;
-#else
-constexpr long kPollCall = SYS_ppoll;
-#endif
-
-TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
-  struct sigaction action {};
-  action.sa_handler = onTestSignal;  // no SA_RESTART: a blocked write returns EINTR
-  struct sigaction previous {};
-  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
-
-  for (const bool nonBlocking : {false, true}) {
-    SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "interrupted write");
-    testing::FullPipe pipe;
-    if (nonBlocking) {
-      pipe.setWriterNonBlocking();  // it waits in poll for room instead
-    }
-    const long blockingCall = nonBlocking ? kPollCall : SYS_write;
-    const std::size_t filler = pipe.fillerSize();
-    std::string text;
-    for (int i = 0; i < 100; ++i) {
-      text += static_cast<char>('0' + i % 10);
-    }
-    const pthread_t writer = ::pthread_self();
-    const pid_t writerThread = ::gettid();
-    testSignals = 0;
-    bool interruptedWhileBlocked = false;
-    bool blockedAgain = false;
-    std::string received;
-    std::thread reader([&] {
-      interruptedWhileBlocked =
-          testing::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
-      ::pthread_kill(writer, SIGUSR1);
-      while (testSignals.load() == 0) {
-        std::this_thread::yield();
-      }
-      // Back in the same call: the interrupted one was taken up again.
-      blockedAgain = testing::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
-      received = pipe.read(filler + text.size(), 10000);
-    });
-    ConsoleOver over(pipe.writeEnd(), HandOver::EachStatement);
-    StdoutConsole& console = over.console;
-    console.writeText(text);
-    EXPECT_EQ(console.finishStatement(1), 0);
-    reader.join();
-    EXPECT_TRUE(interruptedWhileBlocked);
-    EXPECT_TRUE(blockedAgain);
-    ASSERT_EQ(received.size(), filler + text.size());
-    EXPECT_EQ(received.substr(filler), text);
-  }
-  ::sigaction(SIGUSR1, &previous, nullptr);
-}
-
-// A write call that takes at most `step` bytes each time, recording every call.
-struct PartialWrites {
-  static inline std::size_t step = 0;
-  static inline std::string taken;
-  static inline std::vector<std::size_t> asked;
-
-  static long write(int /*fd*/, const char* bytes, std::size_t size, int& /*error*/) noexcept {
-    asked.push_back(size);
-    const std::size_t now = std::min(size, step);
-    taken.append(bytes, now);
-    return static_cast<long>(now);
-  }
-};
-
-TEST(StdoutConsoleTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
-  std::string text;
-  for (int i = 0; i < 60000; ++i) {
-    text += static_cast<char>('a' + i % 23);
-  }
-  static std::array<char, 60000> bytes;
-  std::array<StatementEnd, 2> ends{};
-  BreakState breakState;
-  for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{59999}}) {
-    SCOPED_TRACE("at most " + std::to_string(step) + " bytes a call");
-    PartialWrites::step = step;
-    PartialWrites::taken.clear();
-    PartialWrites::asked.clear();
-    StdoutConsole console(
-        {1, 2, HandOver::EachStatement, ScreenClearing::None, PartialWrites::write}, bytes, ends,
-        breakState);
-    console.writeText(text);
-    EXPECT_EQ(console.finishStatement(7), 0);
-    EXPECT_EQ(PartialWrites::taken, text);
-    ASSERT_FALSE(PartialWrites::asked.empty());
-    for (std::size_t call = 0; call < PartialWrites::asked.size(); ++call) {
-      ASSERT_EQ(PartialWrites::asked[call], text.size() - std::min(text.size(), call * step))
-          << "call " << call << " asks for the rest";
-    }
-  }
-}
-
-long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
-                  int& /*error*/) noexcept {
-  return 0;
-}
-
-TEST(StdoutConsoleTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
-  RunStorage storage;
-  StdoutConsole console({1, 2, HandOver::EachStatement, ScreenClearing::None, takesNothing},
-                        storage.bytes, storage.statements, storage.breakState);
-  console.writeText("ab");
-  EXPECT_EQ(console.finishStatement(2), 112) << "and no endless retry";
-  EXPECT_EQ(console.fault().statementNumber, 1);
-}
-
 TEST(StdoutConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
-  std::vector<std::string> longest;
-  for (int group = 0; group < 49; ++group) {
-    longest.push_back(group % 2 == 0 ? "YYYYY" : "+*+*+");
-  }
   WriteRecorder recorder;
-  ConsoleOver over(recorder.writeEnd(), HandOver::WholeRun);
-  testing::ScriptedRandom random(testing::drawsForGroups(longest));
+  testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
+  testing::ScriptedRandom random(testing::drawsForGroups(testing::longestRunGroups()));
   ASSERT_EQ(runExercise(over.console, random), 0);
   const std::vector<std::string> writes = recorder.writes();
   ASSERT_EQ(writes.size(), 1U);
-  EXPECT_EQ(writes[0].size(), 1541U);
+  EXPECT_EQ(writes[0].size(), kLongestRunBytes);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ enum class BreakMoment { None, BeforeAStatementEnds, InsideAWrite, AfterTheRun }
 
 // What the fake system does; one case at a time, so plain statics.
 struct FakeSystem {
-  std::string sink;             // every byte the system took
+  std::string sink;             // every byte the system accepted
   std::vector<unsigned> steps;  // per write call: 0 interrupted, else the most it takes
   std::size_t step = 0;
   std::size_t failAt = 0;  // the byte from which on every write fails
@@ -42,10 +42,10 @@ struct FakeSystem {
   bool breakChangedNothing = false;  // it came after the run had failed
   bool breakInThisCall = false;
   // An interrupted call in the ending's writes is a later break that finds
-  // the ending stuck: the program ends at once, with what the system took.
+  // the ending stuck: the program ends at once, with what the system accepted.
   bool endedStuck = false;
   std::size_t sinkWhenStuck = 0;
-  std::size_t sinkAtBreak = 0;  // what the system had taken once the break came
+  std::size_t sinkAtBreak = 0;  // what the system had accepted once the break came
   bool terminalShowed = false;
   BreakState* state = nullptr;
   std::jmp_buf ended{};
@@ -80,12 +80,12 @@ long systemTakes(const char* bytes, std::size_t size, int& error) noexcept {
     error = EINTR;
     return -1;
   }
-  std::size_t taken = std::min<std::size_t>(size, most);
+  std::size_t accepted = std::min<std::size_t>(size, most);
   if (fake.failure != Failure::None) {
-    taken = std::min(taken, fake.failAt - fake.sink.size());
+    accepted = std::min(accepted, fake.failAt - fake.sink.size());
   }
-  fake.sink.append(bytes, taken);
-  return static_cast<long>(taken);
+  fake.sink.append(bytes, accepted);
+  return static_cast<long>(accepted);
 }
 
 void breakComes(BreakState& state) {
@@ -222,9 +222,9 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
     return "a break did not end the program with 255";
   }
   // Every statement that had ended reaches the output once, in order. Of the
-  // one being written or ended: off a terminal what the system had taken of
-  // it; on a terminal, which shows the break after it, what the system had
-  // taken of the statement under way, and nothing of later ones. Then the
+  // one being written or ended: off a terminal what the system had accepted
+  // of it; on a terminal, which shows the break after it, what the system had
+  // accepted of the statement under way, and nothing of later ones. Then the
   // ending; after the run nothing follows. A refusal cuts all of it at its
   // byte.
   const bool afterTheRun = moment == BreakMoment::AfterTheRun;

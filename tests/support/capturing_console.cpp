@@ -13,16 +13,16 @@ void CapturingConsole::clearScreen() {
 }
 
 void CapturingConsole::writeText(std::string_view text) {
-  take(text);
+  collect(text);
 }
 void CapturingConsole::writeInteger(int value) {
-  take(std::to_string(value));
+  collect(std::to_string(value));
 }
 void CapturingConsole::writeChar(char character) {
-  take(std::string_view(&character, 1));
+  collect(std::string_view(&character, 1));
 }
 void CapturingConsole::endLine() {
-  take("\r\n");
+  collect("\r\n");
 }
 
 int CapturingConsole::finishStatement(std::uint16_t place) {
@@ -65,7 +65,7 @@ void CapturingConsole::note(const char* event) {
   }
 }
 
-void CapturingConsole::take(std::string_view bytes) {
+void CapturingConsole::collect(std::string_view bytes) {
   if (fault_.errorCode != 0) {
     wroteAfterFailure_ = true;
   }

@@ -42,7 +42,7 @@ class CapturingConsole final : public Console {
 
  private:
   void note(const char* event);
-  void take(std::string_view bytes);
+  void collect(std::string_view bytes);
 
   EventLog* log_;
   int failingStatement_ = 0;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace symbols::testing {
@@ -126,6 +127,27 @@ std::string Pseudoterminal::readUntil(std::string_view ending) const {
 Pseudoterminal::~Pseudoterminal() {
   ::close(terminal_);
   ::close(controller_);
+}
+
+WriteRecorder::WriteRecorder() {
+  EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds_), 0);
+}
+
+WriteRecorder::~WriteRecorder() {
+  ::close(fds_[0]);
+  ::close(fds_[1]);
+}
+
+std::vector<std::string> WriteRecorder::writes() {
+  std::vector<std::string> messages;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t size = ::recv(fds_[0], buffer, sizeof buffer, MSG_DONTWAIT);
+    if (size < 0) {
+      return messages;
+    }
+    messages.emplace_back(buffer, static_cast<std::size_t>(size));
+  }
 }
 
 }  // namespace symbols::testing

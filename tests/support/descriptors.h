@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace symbols::testing {
 
@@ -17,6 +18,23 @@ int pipeWithoutReader();
 // Everything `fd` gives until its end, or, for one that does not block, until
 // it has nothing more for now.
 std::string readToEnd(int fd);
+
+// A packet socket pair, which keeps each write as one message, so that a test
+// sees exactly how a program's writes were cut.
+class WriteRecorder {
+ public:
+  WriteRecorder();
+  WriteRecorder(const WriteRecorder&) = delete;
+  WriteRecorder& operator=(const WriteRecorder&) = delete;
+  ~WriteRecorder();
+
+  int writeEnd() const { return fds_[1]; }
+  // Every write that came since the last look, one message each.
+  std::vector<std::string> writes();
+
+ private:
+  int fds_[2] = {-1, -1};
+};
 
 // A pipe already full, so that the next blocking write to it waits until the
 // test reads.

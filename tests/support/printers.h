@@ -6,9 +6,13 @@
 
 namespace symbols {
 
-// Test names and messages show a hand-over by its name.
+// A hand-over's name, for test names, traces and messages.
+inline const char* handOverName(HandOver handOver) {
+  return handOver == HandOver::WholeRun ? "WholeRun" : "EachStatement";
+}
+
 inline void PrintTo(HandOver handOver, std::ostream* out) {
-  *out << (handOver == HandOver::WholeRun ? "WholeRun" : "EachStatement");
+  *out << handOverName(handOver);
 }
 
 }  // namespace symbols

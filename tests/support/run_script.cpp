@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/symbol_classes.h"
+
 namespace symbols::testing {
 
 namespace {
@@ -13,16 +15,12 @@ struct SymbolDraws {
 };
 
 SymbolDraws drawsFor(char symbol) {
-  if (symbol >= 'A' && symbol <= 'Y') {
-    return {0, static_cast<std::int16_t>(symbol - 'A')};
+  const SymbolClass symbolClass = classOf(symbol);
+  if (symbolClass == SymbolClass::None) {
+    throw std::invalid_argument(std::string("no symbol: ") + symbol);
   }
-  if (symbol >= '0' && symbol <= '8') {
-    return {1, static_cast<std::int16_t>(symbol - '0')};
-  }
-  if (symbol == '*' || symbol == '+') {
-    return {2, static_cast<std::int16_t>(symbol - '*')};
-  }
-  throw std::invalid_argument(std::string("no symbol: ") + symbol);
+  return {static_cast<std::int16_t>(symbolClass),
+          static_cast<std::int16_t>(symbol - firstOf(symbolClass))};
 }
 
 }  // namespace
@@ -63,10 +61,19 @@ std::string rowOf(const std::vector<std::string>& groups) {
   return row;
 }
 
-std::vector<std::string> alternatingGroups(int count, int extent) {
+std::vector<std::string> alternatingGroups(int count, int symbolsEach) {
   std::vector<std::string> groups;
   for (int group = 0; group < count; ++group) {
-    groups.push_back(std::string(static_cast<std::size_t>(extent), group % 2 == 0 ? 'A' : '0'));
+    groups.push_back(
+        std::string(static_cast<std::size_t>(symbolsEach), group % 2 == 0 ? 'A' : '0'));
+  }
+  return groups;
+}
+
+std::vector<std::string> longestRunGroups() {
+  std::vector<std::string> groups;
+  for (int group = 0; group < 49; ++group) {
+    groups.push_back(group % 2 == 0 ? "YYYYY" : "+*+*+");
   }
   return groups;
 }

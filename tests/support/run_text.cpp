@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "tests/support/symbol_classes.h"
+
 namespace symbols::testing {
 
 const std::string kStarRule(80, '*');
@@ -14,21 +16,6 @@ const std::string kNotFoundLine =
 
 namespace {
 
-enum class Kind { Letter, Digit, Sign, Invalid };
-
-Kind kindOf(char symbol) {
-  if (symbol >= 'A' && symbol <= 'Y') {
-    return Kind::Letter;
-  }
-  if (symbol >= '0' && symbol <= '8') {
-    return Kind::Digit;
-  }
-  if (symbol == '*' || symbol == '+') {
-    return Kind::Sign;
-  }
-  return Kind::Invalid;
-}
-
 std::string listingEntry(char symbol) {
   return std::to_string(static_cast<int>(symbol)) + " ";
 }
@@ -37,7 +24,7 @@ std::string listingEntry(char symbol) {
 bool startsSomeEntry(std::string_view partial) {
   for (int code = 0; code < 128; ++code) {
     const char symbol = static_cast<char>(code);
-    if (kindOf(symbol) != Kind::Invalid && listingEntry(symbol).starts_with(partial)) {
+    if (classOf(symbol) != SymbolClass::None && listingEntry(symbol).starts_with(partial)) {
       return true;
     }
   }
@@ -46,40 +33,50 @@ bool startsSomeEntry(std::string_view partial) {
 
 // Consecutive groups differ in kind, so each run of one kind is one group.
 std::string checkGroups(std::string_view symbols, bool listingComplete) {
-  std::vector<std::size_t> extents;
+  std::vector<std::size_t> sizes;
   for (std::size_t i = 0; i < symbols.size(); ++i) {
-    if (i == 0 || kindOf(symbols[i]) != kindOf(symbols[i - 1])) {
-      extents.push_back(0);
+    if (i == 0 || classOf(symbols[i]) != classOf(symbols[i - 1])) {
+      sizes.push_back(0);
     }
-    ++extents.back();
+    ++sizes.back();
   }
-  for (std::size_t group = 0; group < extents.size(); ++group) {
-    const bool lastOpen = !listingComplete && group + 1 == extents.size();
-    if (extents[group] > 5 || (!lastOpen && extents[group] < 3)) {
-      return "group " + std::to_string(group + 1) + " holds " + std::to_string(extents[group]) +
+  for (std::size_t group = 0; group < sizes.size(); ++group) {
+    const bool lastOpen = !listingComplete && group + 1 == sizes.size();
+    if (sizes[group] > 5 || (!lastOpen && sizes[group] < 3)) {
+      return "group " + std::to_string(group + 1) + " holds " + std::to_string(sizes[group]) +
              " symbols";
     }
   }
-  if (extents.size() > 49 || (listingComplete && extents.size() < 10)) {
-    return "the listing holds " + std::to_string(extents.size()) + " groups";
+  if (sizes.size() > 49 || (listingComplete && sizes.size() < 10)) {
+    return "the listing holds " + std::to_string(sizes.size()) + " groups";
   }
   return "";
 }
 
 }  // namespace
 
+std::vector<RunStatement> runStatements(std::string_view symbols) {
+  std::vector<RunStatement> statements = {{0x1, "\r\n"}, {0x2, kStarRule + "\r\n"}};
+  for (const char symbol : symbols) {
+    statements.push_back({0x3, listingEntry(symbol)});
+  }
+  statements.insert(statements.end(), {{0x4, "\r\n"}, {0x5, "\r\n"}, {0x6, kRowHeading + "\r\n"}});
+  for (const char symbol : symbols) {
+    statements.push_back({0x7, std::string{symbol, ' '}});
+  }
+  const bool found = symbols.find("ONE") != std::string_view::npos;
+  statements.insert(statements.end(), {{0x8, "\r\n"},
+                                       {0x9, "\r\n"},
+                                       {0xA, kStarRule + "\r\n"},
+                                       {0xB, found ? kFoundLine : kNotFoundLine}});
+  return statements;
+}
+
 std::string expectedRunText(std::string_view symbols) {
-  std::string text = "\r\n" + kStarRule + "\r\n";
-  for (const char symbol : symbols) {
-    text += listingEntry(symbol);
+  std::string text;
+  for (const RunStatement& statement : runStatements(symbols)) {
+    text += statement.text;
   }
-  text += "\r\n\r\n" + kRowHeading + "\r\n";
-  for (const char symbol : symbols) {
-    text += symbol;
-    text += ' ';
-  }
-  text += "\r\n\r\n" + kStarRule + "\r\n";
-  text += symbols.find("ONE") != std::string_view::npos ? kFoundLine : kNotFoundLine;
   return text;
 }
 
@@ -112,7 +109,7 @@ RunTextCheck checkRunText(std::string_view bytes) {
     }
     const int code = (entry[0] - '0') * 10 + (entry[1] - '0');
     const char symbol = static_cast<char>(code);
-    if (kindOf(symbol) == Kind::Invalid || listingEntry(symbol) != entry) {
+    if (classOf(symbol) == SymbolClass::None || listingEntry(symbol) != entry) {
       check.problem = "no symbol's code and space at byte " + std::to_string(at);
       return check;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace symbols::testing {
 
@@ -16,6 +17,15 @@ inline constexpr std::string_view kScreenClearing = "\x1b[H\x1b[2J";
 // The bytes a program wrote to a terminal, as read from its other side: the
 // terminal's output processing turned each line feed into CR LF.
 std::string withoutAddedReturns(std::string bytes);
+
+// One output statement of a run: the place a report names it by, and its bytes.
+struct RunStatement {
+  int place = 0;
+  std::string text;
+};
+
+// The statements of a complete run for the row `symbols`, in order.
+std::vector<RunStatement> runStatements(std::string_view symbols);
 
 // Every byte a complete run writes for the row `symbols`, screen clearing aside.
 std::string expectedRunText(std::string_view symbols);

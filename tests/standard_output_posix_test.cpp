@@ -1,0 +1,98 @@
+// The one look at the output that sets the console up: the hand-over and the
+// screen clearing for a terminal, a pipe and a file, under each TERM.
+#include "console/standard_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "tests/support/descriptors.h"
+#include "tests/support/printers.h"
+
+namespace symbols {
+namespace {
+
+// Sets TERM for one test and puts back what it was.
+class TermVariable {
+ public:
+  TermVariable() {
+    if (const char* value = std::getenv("TERM"); value != nullptr) {
+      saved_ = value;
+    }
+  }
+  TermVariable(const TermVariable&) = delete;
+  TermVariable& operator=(const TermVariable&) = delete;
+  ~TermVariable() {
+    if (saved_) {
+      ::setenv("TERM", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+  void set(const char* value) {
+    if (value != nullptr) {
+      ::setenv("TERM", value, 1);
+    } else {
+      ::unsetenv("TERM");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWithNoScreen) {
+  TermVariable term;
+  term.set("xterm-256color");
+  const testing::Pseudoterminal terminal;
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  const int file = testing::openAnonymousFile();
+  ASSERT_GE(file, 0);
+
+  const StdoutConsole::Setup onTerminal = consoleSetupFor(terminal.keyboard(), 2);
+  EXPECT_EQ(onTerminal.output, terminal.keyboard());
+  EXPECT_EQ(onTerminal.reportFallback, 2);
+  EXPECT_EQ(onTerminal.handOver, HandOver::EachStatement);
+  EXPECT_EQ(onTerminal.screenClearing, ScreenClearing::ControlSequence);
+  EXPECT_NE(onTerminal.close, nullptr) << "the program's output is closed and checked";
+  for (const int other : {pipeFds[1], file}) {
+    const StdoutConsole::Setup setup = consoleSetupFor(other, 2);
+    EXPECT_EQ(setup.output, other);
+    EXPECT_EQ(setup.reportFallback, 2);
+    EXPECT_EQ(setup.handOver, HandOver::WholeRun);
+    EXPECT_EQ(setup.screenClearing, ScreenClearing::None) << "no screen, whatever TERM says";
+    EXPECT_NE(setup.close, nullptr);
+  }
+  for (const int fd : {pipeFds[0], pipeFds[1], file}) {
+    ::close(fd);
+  }
+}
+
+TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesIsClearedWithThem) {
+  TermVariable term;
+  const testing::Pseudoterminal terminal;
+  const struct {
+    const char* term;
+    ScreenClearing clearing;
+  } cases[] = {{"xterm-256color", ScreenClearing::ControlSequence},
+               {"dumb", ScreenClearing::None},
+               {"", ScreenClearing::None},
+               {nullptr, ScreenClearing::None}};
+  for (const auto& termCase : cases) {
+    SCOPED_TRACE(termCase.term == nullptr ? "TERM unset" : std::string("TERM=") + termCase.term);
+    term.set(termCase.term);
+    const StdoutConsole::Setup setup = consoleSetupFor(terminal.keyboard(), 2);
+    EXPECT_EQ(setup.screenClearing, termCase.clearing);
+    EXPECT_EQ(setup.handOver, HandOver::EachStatement) << "a dumb terminal still shows each code";
+  }
+}
+
+}  // namespace
+}  // namespace symbols
