@@ -22,6 +22,13 @@ std::atomic<bool> breakBeforeOwned{false};
 
 constexpr cc_t kCtrlC = 3;
 
+void ignoreSignal(int number) {
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(number, &ignore, nullptr);
+}
+
 // Keys typed ahead on the program's controlling terminal are its to discard
 // only while its group is in the foreground; they belong to the foreground
 // program otherwise. Any of the standard descriptors may be that terminal:
@@ -72,10 +79,7 @@ void onBreak(int /*signal*/, siginfo_t* info, void* /*context*/) {
   // Whoever ends the program, this handler or the writer it returns to, must
   // not be stopped for touching the terminal from a background group: with
   // SIGTTOU ignored, the terminal lets the program's calls go ahead.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGTTOU, &ignore, nullptr);
+  ignoreSignal(SIGTTOU);
   discardWaitingKeys();
   breakArrived(state, terminalShowedBreak(*info, state.output));
 }
@@ -90,10 +94,7 @@ void prepareSignals(BreakState& state) {
   state.endProgram = endProgram;
   stateAtBreak.store(&state);
 
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, nullptr);
+  ignoreSignal(SIGXFSZ);
 
   struct sigaction onInterrupt {};
   onInterrupt.sa_sigaction = onBreak;
@@ -124,10 +125,7 @@ void prepareSignals(BreakState& state) {
 }
 
 void ignoreBrokenPipes() {
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, nullptr);
+  ignoreSignal(SIGPIPE);
 }
 
 }  // namespace symbols

@@ -22,6 +22,7 @@
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
+#include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
 
 namespace symbols {
@@ -184,44 +185,49 @@ TEST_P(BreakHandlerTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   EXPECT_EQ(WEXITSTATUS(outcome.waitStatus), 255);
 }
 
+// The program's own storage, for the cases that hold a run as it does.
+constexpr std::size_t kBytes = testing::kProgramStorageBytes;
+constexpr std::size_t kStatements = testing::kProgramStorageStatements;
+
 const std::string kHeldThenCaretC = std::string(testing::kEndedPartOfTheRun) + "^C\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, BreakHandlerTest,
-    ::testing::Values(BreakCase{"WhileTheRunIsHeld", HandOver::WholeRun, 1548, 499,
+    ::testing::Values(BreakCase{"WhileTheRunIsHeld", HandOver::WholeRun, kBytes, kStatements,
                                 testing::holdPartOfARun, 0, false, kHeldThenCaretC},
-                      BreakCase{"AfterEachStatementWasHandedOver", HandOver::EachStatement, 1548,
-                                499, testing::holdPartOfARun, 0, false, kHeldThenCaretC},
+                      BreakCase{"AfterEachStatementWasHandedOver", HandOver::EachStatement, kBytes,
+                                kStatements, testing::holdPartOfARun, 0, false, kHeldThenCaretC},
                       BreakCase{"WhileHeldAgainAfterAHandOver", HandOver::WholeRun, 8, 2,
                                 holdAgainAfterAHandOver, 0, false, "abcd^C\r\n"},
                       // The writer takes the break up with what the system took, and
                       // writes the rest of the run before ^C.
-                      BreakCase{"InsideTheWriteOfTheHeldRun", HandOver::WholeRun, 1548, 499,
-                                endARun, 1, false, "\r\n66 81 ^C\r\n"},
+                      BreakCase{"InsideTheWriteOfTheHeldRun", HandOver::WholeRun, kBytes,
+                                kStatements, endARun, 1, false, "\r\n66 81 ^C\r\n"},
                       // A terminal shows the break after what it took of the statement:
                       // the statement's rest is dropped.
-                      BreakCase{"InsideAStatementsWriteToATerminal", HandOver::EachStatement, 1548,
-                                499, endARun, 2, false, "\r\n6^C\r\n"},
+                      BreakCase{"InsideAStatementsWriteToATerminal", HandOver::EachStatement,
+                                kBytes, kStatements, endARun, 2, false, "\r\n6^C\r\n"},
                       // Once the run is over and its output closed, nothing more is written.
-                      BreakCase{"AfterTheOutputWasClosed", HandOver::WholeRun, 1548, 499, endARun,
-                                0, true, "\r\n66 81 "},
+                      BreakCase{"AfterTheOutputWasClosed", HandOver::WholeRun, kBytes, kStatements,
+                                endARun, 0, true, "\r\n66 81 "},
                       // A second break while the ending makes progress changes nothing:
                       // in the break's own write of what is held, and in the writer's
                       // write of the rest.
-                      BreakCase{"ASecondInsideTheBreaksWriteOfTheHeldRun", HandOver::WholeRun, 1548,
-                                499, testing::holdPartOfARun, 0, false, kHeldThenCaretC, 1, 3},
-                      BreakCase{"ASecondInsideTheWriteOfTheRunsRest", HandOver::WholeRun, 1548, 499,
-                                endARun, 1, false, "\r\n66 81 ^C\r\n", 2, 2},
-                      BreakCase{"ASecondInsideTheWriteOfCaretC", HandOver::EachStatement, 1548, 499,
-                                endARun, 2, false, "\r\n6^C\r\n", 3, 1},
+                      BreakCase{"ASecondInsideTheBreaksWriteOfTheHeldRun", HandOver::WholeRun,
+                                kBytes, kStatements, testing::holdPartOfARun, 0, false,
+                                kHeldThenCaretC, 1, 3},
+                      BreakCase{"ASecondInsideTheWriteOfTheRunsRest", HandOver::WholeRun, kBytes,
+                                kStatements, endARun, 1, false, "\r\n66 81 ^C\r\n", 2, 2},
+                      BreakCase{"ASecondInsideTheWriteOfCaretC", HandOver::EachStatement, kBytes,
+                                kStatements, endARun, 2, false, "\r\n6^C\r\n", 3, 1},
                       // A second break that finds the ending's write stuck, having taken
                       // nothing, ends the program at once.
-                      BreakCase{"ASecondWhileTheBreaksOwnWriteIsStuck", HandOver::WholeRun, 1548,
-                                499, testing::holdPartOfARun, 0, false, "", 1, 0},
+                      BreakCase{"ASecondWhileTheBreaksOwnWriteIsStuck", HandOver::WholeRun, kBytes,
+                                kStatements, testing::holdPartOfARun, 0, false, "", 1, 0},
                       BreakCase{"ASecondWhileTheWriteOfTheRunsRestIsStuck", HandOver::WholeRun,
-                                1548, 499, endARun, 1, false, "\r", 2, 0},
-                      BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", HandOver::WholeRun, 1548,
-                                499, endARun, 1, false, "\r\n66 81 ", 3, 0}),
+                                kBytes, kStatements, endARun, 1, false, "\r", 2, 0},
+                      BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", HandOver::WholeRun, kBytes,
+                                kStatements, endARun, 1, false, "\r\n66 81 ", 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The break's own write of what is held waits on a full pipe, and a second
