@@ -95,6 +95,10 @@ void PrintTo(const HandOverCase& testCase, std::ostream* out) {
 class HandOverTest : public ::testing::TestWithParam<HandOverCase> {
  protected:
   void SetUp() override {
+    testing::skipWhenEmulated("strace would trace the emulator, not the program");
+    if (IsSkipped()) {
+      return;
+    }
     if (!testing::toolFound(SYMBOLS_STRACE)) {
       testing::skipOrFailUnderCi("strace is not installed: the write calls cannot be counted");
     }
@@ -197,7 +201,14 @@ ChildSetup outputTo(ChildSetup::Output output, const char* path = "") {
   return setup;
 }
 
-class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {};
+class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().setup.output == ChildSetup::Output::Path) {
+      testing::skipWithoutDevice(GetParam().setup.outputPath.c_str());
+    }
+  }
+};
 
 TEST_P(OutputFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
   const ChildResult result = runSymbols(GetParam().setup);
@@ -329,10 +340,17 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
 }
 
 // The break tests wait for the program to block in a write, which takes the
-// right to look at a child's system calls.
+// right to look at a child's system calls, and a kernel that shows the
+// program's own.
 class BreakTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing::skipWhenEmulated(
+        "/proc/PID/syscall and SigCgt show the emulator's own system calls and handlers, so the "
+        "program's blocked write and its taken break cannot be waited for");
+    if (IsSkipped()) {
+      return;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
       ::pause();
@@ -450,7 +468,7 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
 // A background job whose terminal stops jobs that write to it (tostop) is
 // stopped at its first write; a break then ends it with ^C on that terminal,
 // which the program writes without being stopped again.
-TEST_F(BreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
+TEST(UnwaitedBreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
   const testing::Pseudoterminal terminal;
   termios modes{};
   ASSERT_EQ(::tcgetattr(terminal.keyboard(), &modes), 0);
@@ -498,7 +516,7 @@ bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
 // order (into a pipe or a file whole ones; on a terminal what it took), then
 // ^C and a line end; or the whole run alone, when the break came once the run
 // was over. The moments are the test's stimulus, not a wait.
-TEST_F(BreakTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
+TEST(UnwaitedBreakTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
   enum class Output { Pipe, File, Terminal };
   testing::TemporaryDirectory directory;
   std::mt19937 pickDelay(20261223);
@@ -580,6 +598,10 @@ void PrintTo(const GdbBreakCase& breakCase, std::ostream* out) {
 class BreakUnderGdbTest : public ::testing::TestWithParam<GdbBreakCase> {
  protected:
   void SetUp() override {
+    testing::skipWhenEmulated("gdb cannot stop the target's program inside the emulator");
+    if (IsSkipped()) {
+      return;
+    }
     if (!testing::toolFound(SYMBOLS_GDB)) {
       testing::skipOrFailUnderCi("gdb is not installed: no break at a chosen instruction");
     }

@@ -80,7 +80,7 @@ BreakOutcome breakDuring(const BreakCase& breakCase) {
   const std::string input = directory.file("input");
   testing::writeFile(input, "keep");
   int pipeFds[2];
-  EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  EXPECT_TRUE(testing::openPipe(pipeFds));
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(::open(input.c_str(), O_RDWR), STDIN_FILENO);

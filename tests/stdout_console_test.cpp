@@ -29,6 +29,7 @@
 #include "tests/support/run_script.h"
 #include "tests/support/scripted_random.h"
 #include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -174,6 +175,10 @@ TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
 }
 
 TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefusedByte) {
+  testing::skipWithoutDevice("/dev/full");
+  if (IsSkipped()) {
+    return;
+  }
   // /dev/full refuses the first byte: it lies in the third statement, which
   // holds all 12 bytes of the text and so goes out before it ends.
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -203,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(HandOvers, SmallStorageTest,
 TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRun) {
   const testing::Pseudoterminal terminal;
   int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_TRUE(testing::openPipe(pipeFds));
   const int file = testing::openAnonymousFile();
   ASSERT_GE(file, 0);
   EXPECT_EQ(handOverFor(terminal.keyboard()), HandOver::EachStatement);
@@ -220,7 +225,7 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesCanBeCleared) {
   const testing::Pseudoterminal terminal;
   const int screen = terminal.keyboard();
   int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_TRUE(testing::openPipe(pipeFds));
 
   ::setenv("TERM", "xterm-256color", 1);
   EXPECT_EQ(screenClearingFor(screen), ScreenClearing::ControlSequence);
@@ -299,11 +304,17 @@ class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
 };
 
 TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
+  if (GetParam().open == fullDevice) {
+    testing::skipWithoutDevice("/dev/full");
+    if (IsSkipped()) {
+      return;
+    }
+  }
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
     SCOPED_TRACE(handOver == HandOver::WholeRun ? "whole run" : "each statement");
     const int fd = GetParam().open();
     int reportPipe[2];
-    ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_TRUE(testing::openPipe(reportPipe, true));
     ConsoleOver over(fd, handOver, ScreenClearing::None, reportPipe[1]);
     StdoutConsole& console = over.console;
 
@@ -380,6 +391,15 @@ constexpr long kPollCall = SYS_ppoll;
 #endif
 
 TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
+  testing::skipWhenEmulated(
+      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so the blocked write "
+      "cannot be waited for");
+  if (IsSkipped()) {
+    return;
+  }
+  if (testing::currentThread() == 0 || !testing::systemCallsVisible(::getpid())) {
+    GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
+  }
   struct sigaction action {};
   action.sa_handler = onTestSignal;  // no SA_RESTART: a blocked write returns EINTR
   struct sigaction previous {};
@@ -398,7 +418,7 @@ TEST(StdoutConsoleTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       text += static_cast<char>('0' + i % 10);
     }
     const pthread_t writer = ::pthread_self();
-    const pid_t writerThread = ::gettid();
+    const pid_t writerThread = testing::currentThread();
     testSignals = 0;
     bool interruptedWhileBlocked = false;
     bool blockedAgain = false;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace symbols::testing {
 
 bool underCi() {
@@ -14,6 +16,31 @@ bool underCi() {
 
 bool toolFound(const char* path) {
   return path != nullptr && *path != '\0';
+}
+
+const std::vector<std::string>& emulator() {
+  static const std::vector<std::string> command = [] {
+    std::vector<std::string> words;
+    for (const char* word : {SYMBOLS_EMULATOR}) {
+      if (*word != '\0') {
+        words.emplace_back(word);
+      }
+    }
+    return words;
+  }();
+  return command;
+}
+
+void skipWhenEmulated(const std::string& why) {
+  if (!emulator().empty()) {
+    GTEST_SKIP() << "under the emulator " << emulator().front() << ": " << why;
+  }
+}
+
+void skipWithoutDevice(const char* path) {
+  if (::access(path, W_OK) != 0) {
+    GTEST_SKIP() << "this system has no " << path;
+  }
 }
 
 void skipOrFailUnderCi(const std::string& why) {
