@@ -5,8 +5,10 @@
 #include <cstring>
 #include <ctime>
 
-#include <sys/auxv.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/auxv.h>
+#endif
 
 #include "console/clock_random_source.h"
 
@@ -28,8 +30,11 @@ TEST(SeedSourcesTest, TheTimeOfDayThisProcessesIdAndTheKernelsBytesForIt) {
   EXPECT_LE(sources.timeOfDay, after);
   EXPECT_EQ(sources.processId, static_cast<std::uint64_t>(::getpid()));
   std::uint64_t kernelBytes = 0;
+#if defined(__linux__)
   std::memcpy(&kernelBytes, reinterpret_cast<const void*>(::getauxval(AT_RANDOM)),
               sizeof kernelBytes);
+#endif
+  // Elsewhere the kernel gives a process no such bytes, and they add nothing.
   EXPECT_EQ(sources.kernelRandom, kernelBytes);
 }
 
