@@ -3,9 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
-
-#include <unistd.h>
 
 namespace symbols::testing {
 
@@ -38,7 +37,8 @@ void skipWhenEmulated(const std::string& why) {
 }
 
 void skipWithoutDevice(const char* path) {
-  if (::access(path, W_OK) != 0) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
     GTEST_SKIP() << "this system has no " << path;
   }
 }
