@@ -20,8 +20,9 @@ endif()
 
 if(SYMBOLS_TESTS)
   # In a build that is tested, the C++ library checks every index and range:
-  # libstdc++ with _GLIBCXX_ASSERTIONS, libc++ (which ignores that) with its own
-  # assertions, or from version 18 its hardening mode.
+  # libstdc++ with _GLIBCXX_ASSERTIONS; libc++, which ignores that, with its
+  # own switch, which its versions name differently (its version numbers run
+  # 14000, 15000, 16000, 170000, 180000).
   check_cxx_source_compiles("#include <version>
     #ifndef _LIBCPP_VERSION
     #error not libc++
@@ -30,15 +31,20 @@ if(SYMBOLS_TESTS)
   if(NOT SYMBOLS_LIBCXX)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
   else()
-    check_cxx_source_compiles("#include <version>
-      #if _LIBCPP_VERSION < 180000
-      #error older
-      #endif
-      int main() {}" SYMBOLS_LIBCXX_HARDENING)
-    if(SYMBOLS_LIBCXX_HARDENING)
+    foreach(version 180000 15000)
+      check_cxx_source_compiles("#include <version>
+        #if _LIBCPP_VERSION < ${version}
+        #error older
+        #endif
+        int main() {}" SYMBOLS_LIBCXX_FROM_${version})
+    endforeach()
+    if(SYMBOLS_LIBCXX_FROM_180000)
       add_compile_definitions(_LIBCPP_HARDENING_MODE=_LIBCPP_HARDENING_MODE_EXTENSIVE)
-    else()
+    elseif(SYMBOLS_LIBCXX_FROM_15000)
       add_compile_definitions(_LIBCPP_ENABLE_ASSERTIONS=1)
+    else()
+      # libc++ 14: its basic assertions, without the debug mode's iterator checks.
+      add_compile_definitions(_LIBCPP_DEBUG=0)
     endif()
   endif()
 endif()
