@@ -9,19 +9,22 @@
 namespace symbols {
 namespace {
 
-// Read through a volatile, so that the compiler cannot see the index.
-std::size_t past(std::size_t size) {
-  volatile std::size_t index = size;
-  return index;
-}
-
 TEST(LibraryChecksTest, AnIndexPastTheEndStopsTheProgram) {
+#if GTEST_HAS_DEATH_TEST
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Read through a volatile, so that the compiler cannot see the index.
+  const auto past = [](std::size_t size) {
+    volatile std::size_t index = size;
+    return static_cast<std::size_t>(index);
+  };
   std::array<char, 4> storage{'O', 'N', 'E', '!'};
   const std::span<char> bytes(storage);
   const std::string_view text("ONE");
   EXPECT_DEATH((void)bytes[past(bytes.size())], "");
   EXPECT_DEATH((void)text[past(text.size() + 1)], "");
+#else
+  GTEST_SKIP() << "GoogleTest runs no death tests on this system";
+#endif
 }
 
 }  // namespace
