@@ -19,15 +19,15 @@ namespace symbols {
 // that the program ends with the failure's code even where nobody reads it.
 class OutputClose {
  public:
-  // `close` null leaves the output open. `closed` is set before the close is
+  // `closeCall` null leaves the output open. `closed` is set before the close is
   // tried, so that a break that comes during or after it writes nothing
   // more; it must outlive this object.
-  OutputClose(OutputHandle output, OutputHandle reportFallback, SystemWrite write,
-              SystemClose close, std::atomic<bool>& closed)
+  OutputClose(OutputHandle output, OutputHandle reportFallback, SystemWrite writeCall,
+              SystemClose closeCall, std::atomic<bool>& closed)
       : output_(output),
         reportFallback_(reportFallback),
-        write_(write),
-        close_(close),
+        write_(writeCall),
+        close_(closeCall),
         closed_(closed) {}
 
   // Closes the output, after a complete run: 0, or the system's error number.

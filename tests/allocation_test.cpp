@@ -106,6 +106,9 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
   static RunCase runCase;
   static int status = -1;
   runCase = GetParam();
+  if (::access(runCase.device, W_OK) != 0) {
+    GTEST_SKIP() << "this system has no " << runCase.device;
+  }
   const long during = allocationsDuring([] {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
     testing::ProgramConsole program({output, output, runCase.handOver});

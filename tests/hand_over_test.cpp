@@ -21,6 +21,7 @@
 #include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -44,7 +45,7 @@ class HandOverTest : public ::testing::Test {
     previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
     previousFileSize_ = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit_), 0);
-    ASSERT_EQ(::pipe2(fallback_, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_TRUE(testing::openPipe(fallback_, true));
   }
   void TearDown() override {
     ::setrlimit(RLIMIT_FSIZE, &limit_);
@@ -141,6 +142,10 @@ TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
 
 TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
   const std::vector<std::string> groups = runCases().front().groups;
+  testing::skipWithoutDevice("/dev/full");
+  if (IsSkipped()) {
+    return;
+  }
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
     SCOPED_TRACE(handOverName(handOver));
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);

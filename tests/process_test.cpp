@@ -96,6 +96,10 @@ void PrintTo(const WriteCountCase& testCase, std::ostream* out) {
 class WriteCountTest : public ::testing::TestWithParam<WriteCountCase> {
  protected:
   void SetUp() override {
+    testing::skipWhenEmulated("strace would trace the emulator, not the program");
+    if (IsSkipped()) {
+      return;
+    }
     if (!testing::toolFound(SYMBOLS_STRACE)) {
       testing::skipOrFailUnderCi("strace is not installed: the write calls cannot be counted");
     }
@@ -198,7 +202,14 @@ ChildSetup outputTo(ChildSetup::Output output, const char* path = "") {
   return setup;
 }
 
-class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {};
+class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {
+ protected:
+  void SetUp() override {
+    if (GetParam().setup.output == ChildSetup::Output::Path) {
+      testing::skipWithoutDevice(GetParam().setup.outputPath.c_str());
+    }
+  }
+};
 
 TEST_P(OutputFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
   const ChildResult result = runSymbols(GetParam().setup);
@@ -260,6 +271,10 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
 // without the fault counts the closes up to it, and the same program makes the
 // same ones again.
 TEST(OutputFaultTest, AFailedCloseIsReportedOnTheStandardErrorAndTheOutputGetsNothingMore) {
+  testing::skipWhenEmulated("strace would trace the emulator, not the program");
+  if (IsSkipped()) {
+    return;
+  }
   if (!testing::toolFound(SYMBOLS_STRACE)) {
     testing::skipOrFailUnderCi("strace is not installed: no close can be made to fail");
     return;
@@ -371,10 +386,17 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
 }
 
 // The break tests wait for the program to block in a write, which takes the
-// right to look at a child's system calls.
+// right to look at a child's system calls, and a kernel that shows the
+// program's own.
 class BreakTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    testing::skipWhenEmulated(
+        "/proc/PID/syscall and SigCgt show the emulator's own system calls and handlers, so the "
+        "program's blocked write and its taken break cannot be waited for");
+    if (IsSkipped()) {
+      return;
+    }
     const pid_t child = ::fork();
     if (child == 0) {
       ::pause();
@@ -509,7 +531,7 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
 // A background job whose terminal stops jobs that write to it (tostop) is
 // stopped at its first write; a break then ends it with ^C on that terminal,
 // which the program writes without being stopped again.
-TEST_F(BreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
+TEST(UnwaitedBreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
   const testing::Pseudoterminal terminal;
   termios modes{};
   ASSERT_EQ(::tcgetattr(terminal.keyboard(), &modes), 0);
@@ -555,11 +577,12 @@ bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
 // A break at a moment picked at random, into a pipe, a file and a terminal,
 // alone or followed microseconds later by a second one: whatever the moments,
 // the output is the run's statements, each once and in order (into a pipe or
-// a file whole ones; on a terminal what it took), then ^C and a line end; or
+// a file whole ones; on a terminal what it accepted), then ^C and a line end; or
 // the whole run alone, when the break came once the run was over. Only a
 // break before the program set up its handler ends it by the signal. The
 // moments are the test's stimulus, not a wait.
-class AnyMomentTest : public BreakTest, public ::testing::WithParamInterface<int> {};
+// It waits for no state of the program, so it runs under an emulator too.
+class AnyMomentTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
   const int breaks = GetParam();
@@ -656,6 +679,10 @@ void PrintTo(const GdbBreakCase& breakCase, std::ostream* out) {
 class BreakUnderGdbTest : public ::testing::TestWithParam<GdbBreakCase> {
  protected:
   void SetUp() override {
+    testing::skipWhenEmulated("gdb cannot stop the target's program inside the emulator");
+    if (IsSkipped()) {
+      return;
+    }
     if (!testing::toolFound(SYMBOLS_GDB)) {
       testing::skipOrFailUnderCi("gdb is not installed: no break at a chosen instruction");
     }

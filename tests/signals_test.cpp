@@ -24,6 +24,7 @@
 #include "tests/support/held_run.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -132,7 +133,7 @@ BreakOutcome breakDuring(const BreakCase& breakCase) {
   const std::string input = directory.file("input");
   testing::writeFile(input, "keep");
   int pipeFds[2];
-  EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  EXPECT_TRUE(testing::openPipe(pipeFds));
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(::open(input.c_str(), O_RDWR), STDIN_FILENO);
@@ -234,8 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
 // SIGINT comes while it waits: it gets into the handler, and the program ends
 // at once with 255, writing nothing more.
 TEST(BreakSetUpTest, ASecondBreakEndsTheBreaksOwnStuckWrite) {
+  testing::skipWhenEmulated(
+      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so the break's blocked "
+      "write cannot be waited for");
+  if (IsSkipped()) {
+    return;
+  }
+  if (testing::currentThread() == 0 || !testing::systemCallsVisible(::getpid())) {
+    GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
+  }
   int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_TRUE(testing::openPipe(pipeFds));
   const pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGINT, SIG_DFL);
@@ -246,10 +256,11 @@ TEST(BreakSetUpTest, ASecondBreakEndsTheBreaksOwnStuckWrite) {
     prepareSignals(storage.breakState);
     testing::holdPartOfARun(console);
     const pid_t process = ::getpid();
-    const auto thread = static_cast<pid_t>(::syscall(SYS_gettid));
-    std::thread secondBreak([process, thread] {
+    const pid_t thread = testing::currentThread();
+    const pthread_t writer = ::pthread_self();
+    std::thread secondBreak([process, thread, writer] {
       if (testing::waitUntilBlockedIn(SYS_write, process, thread, 10)) {
-        ::syscall(SYS_tgkill, process, thread, SIGINT);
+        ::pthread_kill(writer, SIGINT);
       }
     });
     secondBreak.detach();
@@ -269,7 +280,7 @@ TEST(BreakSetUpTest, ASecondBreakEndsTheBreaksOwnStuckWrite) {
 // up its handler, is taken as soon as it is: nothing was held yet.
 TEST(BreakSetUpTest, ABreakBlockedAtStartIsTakenOnceTheHandlerIsSet) {
   int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_TRUE(testing::openPipe(pipeFds));
   const pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGINT, SIG_DFL);
@@ -312,8 +323,8 @@ long refuseOneOutput(int output, const char* bytes, std::size_t size, int& error
 TEST(BreakSetUpTest, ABreakAfterAFailureChangesNothing) {
   int outputFds[2];
   int reportFds[2];
-  ASSERT_EQ(::pipe2(outputFds, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(reportFds, O_CLOEXEC), 0);
+  ASSERT_TRUE(testing::openPipe(outputFds));
+  ASSERT_TRUE(testing::openPipe(reportFds));
   const pid_t child = ::fork();
   if (child == 0) {
     std::signal(SIGINT, SIG_DFL);

@@ -52,7 +52,7 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
   term.set("xterm-256color");
   const testing::Pseudoterminal terminal;
   int pipeFds[2];
-  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_TRUE(testing::openPipe(pipeFds));
   const int file = testing::openAnonymousFile();
   ASSERT_GE(file, 0);
 

@@ -20,6 +20,7 @@
 #include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -132,6 +133,10 @@ TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
 }
 
 TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefusedByte) {
+  testing::skipWithoutDevice("/dev/full");
+  if (IsSkipped()) {
+    return;
+  }
   // /dev/full refuses the first byte: it lies in the third statement, which
   // holds all 12 bytes of the text and so goes out before it ends.
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -189,11 +194,17 @@ class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
 };
 
 TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
+  if (GetParam().open == fullDevice) {
+    testing::skipWithoutDevice("/dev/full");
+    if (IsSkipped()) {
+      return;
+    }
+  }
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
     SCOPED_TRACE(handOverName(handOver));
     const int fd = GetParam().open();
     int reportPipe[2];
-    ASSERT_EQ(::pipe2(reportPipe, O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_TRUE(testing::openPipe(reportPipe, true));
     testing::ProgramConsole over(setupOver(fd, handOver, ScreenClearing::None, reportPipe[1]));
     StdoutConsole& console = over.console;
 

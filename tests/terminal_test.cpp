@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/support/child_process.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
@@ -111,7 +112,7 @@ std::string paneScript(const testing::TemporaryDirectory& directory) {
   std::string script;
   script += "i=1; while [ $i -le 30 ]; do echo \"earlier text $i\"; i=$((i+1)); done\n";
   script += "while [ ! -e " + directory.file("go") + " ]; do sleep 0.02; done\n";
-  script += SYMBOLS_PROGRAM "\n";
+  script += testing::programCommandLine() + "\n";
   script += "echo $? > " + status + ".tmp\n";
   script += "mv " + status + ".tmp " + status + "\n";
   script += "exec sleep 600\n";
@@ -212,7 +213,14 @@ void PrintTo(const TerminalBreakCase& testCase, std::ostream* out) {
 
 class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
  protected:
-  void SetUp() override { needTmux(); }
+  void SetUp() override {
+    testing::skipWhenEmulated(
+        "/proc/PID/syscall shows the emulator's own system calls, so the program's blocked write "
+        "cannot be waited for");
+    if (!IsSkipped()) {
+      needTmux();
+    }
+  }
 };
 
 // Where the system cannot tell a signal sent by another process from a key
@@ -260,7 +268,8 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   }
   script += "stty -g > " + file("modes.before") + "\n";
   script += "while [ ! -e " + file("go") + " ]; do sleep 0.02; done\n";
-  script += "sh -c 'echo $$ > " + file("pid") + "; exec " SYMBOLS_PROGRAM + redirect + "'\n";
+  script += "sh -c 'echo $$ > " + file("pid") + "; exec " + testing::programCommandLine() +
+            redirect + "'\n";
   script += "echo $? > " + file("status.tmp") + "\n";
   script += "stty -g > " + file("modes.after") + "\n";
   script += "mv " + file("status.tmp") + " " + file("status") + "\n";

@@ -20,6 +20,7 @@
 #include "tests/support/descriptors.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -45,6 +46,15 @@ constexpr long kPollCall = SYS_ppoll;
 #endif
 
 TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
+  testing::skipWhenEmulated(
+      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so the blocked write "
+      "cannot be waited for");
+  if (IsSkipped()) {
+    return;
+  }
+  if (testing::currentThread() == 0 || !testing::systemCallsVisible(::getpid())) {
+    GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
+  }
   struct sigaction action {};
   action.sa_handler = onTestSignal;  // no SA_RESTART: a blocked write returns EINTR
   struct sigaction previous {};
@@ -63,7 +73,7 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       text += static_cast<char>('0' + i % 10);
     }
     const pthread_t writer = ::pthread_self();
-    const pid_t writerThread = ::gettid();
+    const pid_t writerThread = testing::currentThread();
     testSignals = 0;
     bool interruptedWhileBlocked = false;
     bool blockedAgain = false;

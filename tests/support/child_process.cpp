@@ -14,6 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/descriptors.h"
+#include "tests/support/test_tools.h"
+
 extern char** environ;
 
 namespace symbols::testing {
@@ -175,6 +178,7 @@ int ChildResult::signal() const {
 
 Child::Child(const ChildSetup& setup) {
   std::vector<std::string> arguments = setup.launcher;
+  arguments.insert(arguments.end(), emulator().begin(), emulator().end());
   arguments.emplace_back(SYMBOLS_PROGRAM);
   arguments.insert(arguments.end(), setup.arguments.begin(), setup.arguments.end());
   std::vector<std::string> environment;
@@ -195,14 +199,14 @@ Child::Child(const ChildSetup& setup) {
 
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
-  EXPECT_EQ(::pipe2(outPipe, O_CLOEXEC), 0);
-  EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+  EXPECT_TRUE(openPipe(outPipe));
+  EXPECT_TRUE(openPipe(errPipe));
   if (setup.output == ChildSetup::Output::PipeWithoutReader) {
     ::close(outPipe[0]);
     outPipe[0] = -1;
   }
   int pidPipe[2] = {-1, -1};
-  EXPECT_EQ(::pipe2(pidPipe, O_CLOEXEC), 0);
+  EXPECT_TRUE(openPipe(pidPipe));
   pid_ = ::fork();
   if (pid_ == 0) {
     becomeProgram(setup, outPipe[1], errPipe[1], pidPipe[1], argv.data(), envp.data());
@@ -273,6 +277,14 @@ ChildResult Child::finish() {
   }
   outRead_ = errRead_ = -1;
   return result;
+}
+
+std::string programCommandLine() {
+  std::string line;
+  for (const std::string& word : emulator()) {
+    line += word + " ";
+  }
+  return line + SYMBOLS_PROGRAM;
 }
 
 ChildResult runSymbols(const ChildSetup& setup) {

@@ -85,4 +85,8 @@ class Child {
 
 ChildResult runSymbols(const ChildSetup& setup = {});
 
+// The built program as a shell starts it: through the emulator, when there is
+// one.
+std::string programCommandLine();
+
 }  // namespace symbols::testing

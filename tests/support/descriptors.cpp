@@ -14,18 +14,45 @@
 
 namespace symbols::testing {
 
+namespace {
+
+bool closeOnExec(int fd) {
+  return ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC) == 0;
+}
+
+}  // namespace
+
+bool openPipe(int fds[2], bool nonBlocking) {
+  if (::pipe(fds) != 0) {
+    return false;
+  }
+  for (int end = 0; end < 2; ++end) {
+    const bool set =
+        closeOnExec(fds[end]) &&
+        (!nonBlocking || ::fcntl(fds[end], F_SETFL, ::fcntl(fds[end], F_GETFL) | O_NONBLOCK) == 0);
+    if (!set) {
+      ::close(fds[0]);
+      ::close(fds[1]);
+      fds[0] = fds[1] = -1;
+      return false;
+    }
+  }
+  return true;
+}
+
 int openAnonymousFile() {
   std::string path = (std::filesystem::temp_directory_path() / "symbols-test-XXXXXX").string();
-  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  const int fd = ::mkstemp(path.data());
   if (fd >= 0) {
     ::unlink(path.c_str());
+    closeOnExec(fd);
   }
   return fd;
 }
 
 int pipeWithoutReader() {
   int fds[2] = {-1, -1};
-  if (::pipe2(fds, O_CLOEXEC) != 0) {
+  if (!openPipe(fds)) {
     return -1;
   }
   ::close(fds[0]);
@@ -42,7 +69,7 @@ std::string readToEnd(int fd) {
 }
 
 FullPipe::FullPipe() {
-  EXPECT_EQ(::pipe2(fds_, O_CLOEXEC | O_NONBLOCK), 0);
+  EXPECT_TRUE(openPipe(fds_, true));
   const std::string block(4096, 'f');
   while (::write(fds_[1], block.data(), block.size()) > 0) {
   }
@@ -88,8 +115,10 @@ std::string FullPipe::read(std::size_t wanted, int quietMilliseconds) {
 }
 
 Pseudoterminal::Pseudoterminal() {
-  controller_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // POSIX names only these two flags for posix_openpt.
+  controller_ = ::posix_openpt(O_RDWR | O_NOCTTY);
   EXPECT_GE(controller_, 0);
+  closeOnExec(controller_);
   EXPECT_EQ(::grantpt(controller_), 0);
   EXPECT_EQ(::unlockpt(controller_), 0);
   terminal_ = ::open(::ptsname(controller_), O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -7,6 +7,10 @@
 
 namespace symbols::testing {
 
+// A pipe whose ends close on exec, and do not block when `nonBlocking`; false
+// when none can be made. pipe and fcntl, as any POSIX system has them.
+bool openPipe(int fds[2], bool nonBlocking = false);
+
 // A new file of no name in the system's temporary folder, open for reading
 // and writing; -1 when none can be made.
 int openAnonymousFile();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace symbols::testing {
 
@@ -22,6 +23,14 @@ std::string syscallFileOf(pid_t pid, pid_t thread) {
 }
 
 }  // namespace
+
+pid_t currentThread() {
+#ifdef SYS_gettid
+  return static_cast<pid_t>(::syscall(SYS_gettid));
+#else
+  return 0;
+#endif
+}
 
 bool systemCallsVisible(pid_t pid) {
   std::ifstream file(syscallFileOf(pid, 0));

@@ -12,6 +12,10 @@ namespace symbols::testing {
 // program skip, saying so.
 bool systemCallsVisible(pid_t pid);
 
+// The calling thread's id, as the kernel names it among the process's tasks;
+// 0 where the system has no such id to give.
+pid_t currentThread();
+
 // True once the process `pid`, or its thread `thread` where that is not 0,
 // waits inside system call `call` (whose third argument is `size`, when given);
 // false after `seconds` without.

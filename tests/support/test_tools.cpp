@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace symbols::testing {
@@ -14,6 +15,32 @@ bool underCi() {
 
 bool toolFound(const char* path) {
   return path != nullptr && *path != '\0';
+}
+
+const std::vector<std::string>& emulator() {
+  static const std::vector<std::string> command = [] {
+    std::vector<std::string> words;
+    for (const char* word : {SYMBOLS_EMULATOR}) {
+      if (*word != '\0') {
+        words.emplace_back(word);
+      }
+    }
+    return words;
+  }();
+  return command;
+}
+
+void skipWhenEmulated(const std::string& why) {
+  if (!emulator().empty()) {
+    GTEST_SKIP() << "under the emulator " << emulator().front() << ": " << why;
+  }
+}
+
+void skipWithoutDevice(const char* path) {
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    GTEST_SKIP() << "this system has no " << path;
+  }
 }
 
 void skipOrFailUnderCi(const std::string& why) {
