@@ -24,7 +24,6 @@
 #include "tests/support/held_run.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
-#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -235,14 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
 // SIGINT comes while it waits: it gets into the handler, and the program ends
 // at once with 255, writing nothing more.
 TEST(BreakSetUpTest, ASecondBreakEndsTheBreaksOwnStuckWrite) {
-  testing::skipWhenEmulated(
-      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so the break's blocked "
-      "write cannot be waited for");
+  testing::skipUnlessThreadWaitsVisible();
   if (IsSkipped()) {
     return;
-  }
-  if (testing::currentThread() == 0 || !testing::systemCallsVisible(::getpid())) {
-    GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
   }
   int pipeFds[2];
   ASSERT_TRUE(testing::openPipe(pipeFds));

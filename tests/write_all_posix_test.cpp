@@ -20,7 +20,6 @@
 #include "tests/support/descriptors.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
-#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -46,14 +45,9 @@ constexpr long kPollCall = SYS_ppoll;
 #endif
 
 TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
-  testing::skipWhenEmulated(
-      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so the blocked write "
-      "cannot be waited for");
+  testing::skipUnlessThreadWaitsVisible();
   if (IsSkipped()) {
     return;
-  }
-  if (testing::currentThread() == 0 || !testing::systemCallsVisible(::getpid())) {
-    GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
   }
   struct sigaction action {};
   action.sa_handler = onTestSignal;  // no SA_RESTART: a blocked write returns EINTR

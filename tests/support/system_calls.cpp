@@ -1,5 +1,7 @@
 #include "tests/support/system_calls.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -7,6 +9,8 @@
 
 #include <sys/syscall.h>
 #include <unistd.h>
+
+#include "tests/support/test_tools.h"
 
 namespace symbols::testing {
 
@@ -30,6 +34,15 @@ pid_t currentThread() {
 #else
   return 0;
 #endif
+}
+
+void skipUnlessThreadWaitsVisible() {
+  skipWhenEmulated(
+      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so a blocked write "
+      "cannot be waited for");
+  if (!::testing::Test::IsSkipped() && (currentThread() == 0 || !systemCallsVisible(::getpid()))) {
+    GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
+  }
 }
 
 bool systemCallsVisible(pid_t pid) {

@@ -12,6 +12,12 @@ namespace symbols::testing {
 // program skip, saying so.
 bool systemCallsVisible(pid_t pid);
 
+// Skips the current test where it cannot see which system call a thread of
+// this process waits in: under an emulator, which shows its own calls there,
+// or where the system has no /proc/PID/task/TID/syscall to read. Return from
+// the test after it when IsSkipped().
+void skipUnlessThreadWaitsVisible();
+
 // The calling thread's id, as the kernel names it among the process's tasks;
 // 0 where the system has no such id to give.
 pid_t currentThread();
