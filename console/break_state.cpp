@@ -6,7 +6,7 @@ namespace {
 
 // Every write of the ending goes on through a later break as long as it
 // makes progress. A later break that cuts short a write stuck waiting for
-// room, before the system took anything of it, ends the program at once.
+// room, before the system accepted anything of it, ends the program at once.
 void writeOrEnd(BreakState& state, std::string_view bytes) noexcept {
   if (writeAll(state.output, bytes, state.write, nullptr, WhenStuck::Stop).stopped) {
     state.endProgram(kBreakExitStatus);

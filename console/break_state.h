@@ -32,7 +32,7 @@ struct BreakState {
   // The ended statements' bytes held, from bytes[0] on; stored after the bytes.
   std::atomic<std::size_t> endedBytes{0};
   // The console's write of what it holds is under way: how much of it the
-  // system takes, only the writer learns. A break then leaves the ending to it.
+  // system accepts, only the writer learns. A break then leaves the ending to it.
   std::atomic<bool> writing{false};
   std::atomic<bool> breakPending{false};
   // The terminal has already shown ^C for the pending break.
@@ -64,7 +64,7 @@ void breakArrived(BreakState& state, bool terminalShowedBreak) noexcept;
 // The writer's part of a pending break, once its write has returned: off a
 // terminal the ended statements the system has not accepted yet, from byte
 // `accepted` to byte `ended`, then the ending, and the end of the program. On a
-// terminal, which showed the break after what it took, the rest of the
+// terminal, which showed the break after what it accepted, the rest of the
 // statement is dropped. Async-signal-safe.
 void endAtPendingBreak(BreakState& state, std::size_t accepted, std::size_t ended) noexcept;
 

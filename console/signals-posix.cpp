@@ -69,7 +69,7 @@ bool terminalShowedBreak([[maybe_unused]] const siginfo_t& info, [[maybe_unused]
 
 void onBreak(int /*signal*/, siginfo_t* info, void* /*context*/) {
   if (!handlerOwned.load()) {
-    breakBeforeOwned.store(true);  // taken up once the handler is known to be the program's
+    breakBeforeOwned.store(true);  // handled once the handler is known to be the program's
     return;
   }
   BreakState& state = *stateAtBreak.load();
@@ -100,7 +100,7 @@ void prepareSignals(BreakState& state) {
   onInterrupt.sa_sigaction = onBreak;
   sigemptyset(&onInterrupt.sa_mask);
   // No SA_RESTART: a write the break interrupts returns with what the system
-  // took, and the writer ends the run. SA_NODEFER: a later break comes in
+  // accepted, and the writer ends the run. SA_NODEFER: a later break comes in
   // while the first one's handler writes, so that it can end a stuck write.
   // No SA_RESETHAND: the program never ends by the signal once the handler
   // is set.

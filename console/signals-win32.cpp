@@ -83,7 +83,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
   breakArrived(*state, false);
   // Returned: the run's thread has a write under way. It takes the ending up
-  // when that write returns, with what the system took of it; a write stuck
+  // when that write returns, with what the system accepted of it; a write stuck
   // waiting is cut short, as a signal cuts it short on POSIX.
   endingThread.store(runThread);
   // Seen only in how many breaks a run stuck in its write needs, which no

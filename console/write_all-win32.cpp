@@ -14,7 +14,7 @@ long systemWrite(HANDLE output, const char* bytes, std::size_t size, int& error)
   DWORD written = 0;
   if (WriteFile(output, bytes, asked, &written, nullptr) == 0) {
     error = static_cast<int>(GetLastError());
-    // A write cancelled after it took some bytes made progress all the same.
+    // A write cancelled after it accepted some bytes made progress all the same.
     return error == ERROR_OPERATION_ABORTED && written > 0 ? static_cast<long>(written) : -1;
   }
   return static_cast<long>(written);

@@ -35,7 +35,7 @@ extern const int kTookNothing;
 // tried again (on POSIX an interrupted call, or a descriptor that would block,
 // once it has room), else the error it ends with. `stuck` is set when the
 // write, waiting for room, was cut short (on POSIX by a signal, on Windows by
-// another thread cancelling it) before it took anything.
+// another thread cancelling it) before it accepted anything.
 int afterFailedWrite(OutputHandle output, int error, bool& stuck) noexcept;
 
 // What a stuck write cut short means to writeAll.
