@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/output/console.h"
 
 namespace symbols {
 

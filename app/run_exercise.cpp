@@ -1,12 +1,11 @@
 #include "app/run_exercise.h"
 
 #include <cassert>
-#include <optional>
-#include <string_view>
+#include <span>
 
 #include "app/failure_report.h"
+#include "console/break/breaks.h"
 #include "exercise/group_generator.h"
-#include "exercise/run_output.h"
 #include "exercise/run_state.h"
 #include "exercise/symbol_row.h"
 #include "exercise/word_search.h"
@@ -15,31 +14,32 @@ namespace symbols {
 
 namespace {
 
-static_assert(StarRule.size() == 80 && RowHeading.size() == 80);
-static_assert(kLongestRunBytes == 1541 && kMostRunStatements == 499);
-
 constexpr int kCompleteRunStatus = 0;
+
+bool writeLines(std::span<const FixedLine> lines, RunOutput& output) {
+  for (const FixedLine& line : lines) {
+    if (!output.line(line.text, line.place)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Every step after the first failed output check is skipped.
 bool writeScreen(RunState& state, RandomSource& random, RunOutput& output) {
-  using Place = StatementPlace;
-  if (!output.lineEnd(Place::OpeningLineEnd) || !output.line(StarRule, Place::OpeningStarRule) ||
-      !generateGroups(state, random, output) || !output.lineEnd(Place::FirstLineEndAfterListing) ||
-      !output.lineEnd(Place::SecondLineEndAfterListing) ||
-      !output.line(RowHeading, Place::RowHeading)) {
+  if (!writeLines(kOpeningLines, output) || !generateGroups(state, random, output) ||
+      !writeLines(kLinesAfterListing, output)) {
     return false;
   }
   buildSymbolRow(state);
-  return printSymbolRow(state, output) && output.lineEnd(Place::FirstLineEndAfterRow) &&
-         output.lineEnd(Place::SecondLineEndAfterRow) &&
-         output.line(StarRule, Place::ClosingStarRule) && searchTargetWord(state, output);
+  return printSymbolRow(state, output) && writeLines(kLinesAfterRow, output) &&
+         searchTargetWord(state, output);
 }
 
 }  // namespace
 
-int runExercise(Console& console, RandomSource& random) {
+int runExercise(RunOutput& output, RandomSource& random) {
   RunState state;
-  RunOutput output(console);
   output.beginScreen();
   random.seedFromClock();
   state.nextPosition = 1;
@@ -47,15 +47,21 @@ int runExercise(Console& console, RandomSource& random) {
   // the system before any report, so the report follows straight on what the
   // system accepted.
   [[maybe_unused]] const bool everyCheckPassed = writeScreen(state, random, output);
-  const std::optional<OutputFault> fault = output.finish();
-  // A failed check leaves its fault pending; only the hand-over and the close
-  // at the end can find one after every check has passed.
-  assert(everyCheckPassed || fault);
-  if (!fault) {
-    return kCompleteRunStatus;
+  const OutputEnd end = output.finish();
+  // A failed check leaves its fault or break pending; only the hand-over and
+  // the close at the end can find one after every check has passed.
+  assert(everyCheckPassed || end != OutputEnd::Complete);
+  switch (end) {
+    case OutputEnd::Complete:
+      return kCompleteRunStatus;
+    case OutputEnd::Interrupted:
+      return kBreakExitStatus;
+    case OutputEnd::Failed:
+      break;
   }
-  output.report(FailureReport(*fault).text());
-  return failureExitStatus(*fault);
+  const OutputFault fault = output.fault();
+  output.report(FailureReport(fault).text());
+  return failureExitStatus(fault);
 }
 
 }  // namespace symbols

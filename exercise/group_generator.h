@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "console/random_source.h"
+#include "console/random/random_source.h"
 #include "exercise/run_output.h"
 #include "exercise/run_state.h"
 

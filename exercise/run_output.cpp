@@ -6,11 +6,6 @@ void RunOutput::beginScreen() {
   console_.clearScreen();
 }
 
-bool RunOutput::lineEnd(StatementPlace place) {
-  console_.endLine();
-  return check(place);
-}
-
 bool RunOutput::line(std::string_view text, StatementPlace place) {
   console_.writeText(text);
   console_.endLine();
@@ -29,10 +24,11 @@ bool RunOutput::rowSymbol(char symbol) {
   return check(StatementPlace::RowSymbol);
 }
 
-std::optional<OutputFault> RunOutput::finish() {
-  if (console_.finishRun() == 0) {
-    return std::nullopt;
-  }
+OutputEnd RunOutput::finish() {
+  return console_.finishRun();
+}
+
+OutputFault RunOutput::fault() const {
   return console_.fault();
 }
 
@@ -41,7 +37,7 @@ void RunOutput::report(std::string_view line) {
 }
 
 bool RunOutput::check(StatementPlace place) {
-  return console_.finishStatement(static_cast<std::uint16_t>(place)) == 0;
+  return console_.finishStatement(static_cast<std::uint16_t>(place));
 }
 
 }  // namespace symbols

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/output/console.h"
 
 namespace symbols {
 
@@ -24,11 +23,11 @@ enum class StatementPlace : std::uint16_t {
   Verdict = 0xB,
 };
 
-// The console as the exercise uses it: the run's output statements, each of
-// which writes its text and then makes the output check. Nothing else in the
-// exercise writes to the console, so no statement can go unchecked. Each
-// statement returns false when its check failed: the run must then stop at
-// once, and the console drops whatever it is given afterwards.
+// The console as the run uses it: the run's output statements, each of which
+// writes its text and then makes the output check. The run is given this, not
+// the console, so no statement can go unchecked. Each statement returns false
+// when its check failed: the run must then stop at once, and the console drops
+// whatever it is given afterwards.
 class RunOutput {
  public:
   explicit RunOutput(Console& console) : console_(console) {}
@@ -36,21 +35,22 @@ class RunOutput {
   // Clears the screen, before the first statement.
   void beginScreen();
 
-  // A line end alone.
-  [[nodiscard]] bool lineEnd(StatementPlace place);
-  // `text` and its line end: a fixed line or the verdict.
+  // `text` and its line end: a fixed line, the verdict, or with no text a
+  // line end alone.
   [[nodiscard]] bool line(std::string_view text, StatementPlace place);
   // A listed code in decimal and its space.
   [[nodiscard]] bool listedCode(std::int16_t code);
   // A row symbol and its space.
   [[nodiscard]] bool rowSymbol(char symbol);
 
-  // Hands over what the console still holds and closes the output. The fault,
-  // when a statement was not accepted whole: the first such one, wherever the
+  // Hands over what the console still holds and closes the output, or ends
+  // the run on a break: how the output ended.
+  OutputEnd finish();
+  // After a failed end: the first statement not accepted whole, wherever the
   // console found out.
-  std::optional<OutputFault> finish();
+  OutputFault fault() const;
 
-  // Writes the failure report line, after finish().
+  // Writes the failure report line, after a failed end.
   void report(std::string_view line);
 
  private:

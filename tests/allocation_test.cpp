@@ -12,8 +12,8 @@
 
 #include "app/run_exercise.h"
 #include "app/run_storage.h"
-#include "console/clock_random_source.h"
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
+#include "console/random/clock_random_source.h"
 #include "tests/support/program_console.h"
 
 extern "C" {
@@ -113,7 +113,7 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
     testing::ProgramConsole program({output, output, runCase.handOver});
     ClockRandomSource random;
-    status = runExercise(program.console, random);
+    status = testing::runExerciseOn(program.console, random);
     ::close(output);
   });
   EXPECT_EQ(status, GetParam().status);

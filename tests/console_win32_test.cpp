@@ -10,12 +10,12 @@
 #include <string>
 
 #include "app/run_storage.h"
-#include "console/break_control-win32.h"
-#include "console/clock_random_source.h"
-#include "console/output_error.h"
-#include "console/signals.h"
-#include "console/standard_output.h"
-#include "console/stdout_console.h"
+#include "console/break/console_control-win32.h"
+#include "console/break/system_breaks.h"
+#include "console/output/output_console.h"
+#include "console/output/output_error.h"
+#include "console/output/standard_output.h"
+#include "console/random/clock_random_source.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
 #include "tests/support/printers.h"
@@ -58,7 +58,7 @@ class Pipe {
 TEST(Win32ConsoleTest, APipeTakesTheWholeRunAndHasNoScreenToClear) {
   Pipe pipe;
   Pipe fallback;
-  const StdoutConsole::Setup setup = consoleSetupFor(pipe.writeEnd(), fallback.writeEnd());
+  const OutputConsole::Setup setup = consoleSetupFor(pipe.writeEnd(), fallback.writeEnd());
   EXPECT_EQ(setup.output, pipe.writeEnd());
   EXPECT_EQ(setup.reportFallback, fallback.writeEnd());
   EXPECT_EQ(setup.handOver, HandOver::WholeRun);
@@ -71,15 +71,15 @@ TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
     SCOPED_TRACE(handOverName(handOver));
     Pipe pipe;
     testing::ProgramConsole program({pipe.writeEnd(), pipe.writeEnd(), handOver});
-    StdoutConsole& console = program.console;
+    OutputConsole& console = program.console;
     console.clearScreen();
     console.writeInteger(66);
     console.writeChar(' ');
-    EXPECT_EQ(console.finishStatement(3), 0);
+    EXPECT_TRUE(console.finishStatement(3));
     console.writeText("Slovo");
     console.endLine();
-    EXPECT_EQ(console.finishStatement(11), 0);
-    EXPECT_EQ(console.finishRun(), 0);
+    EXPECT_TRUE(console.finishStatement(11));
+    EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
     EXPECT_EQ(pipe.readAvailable(), "66 Slovo\r\n") << "CR LF written once, not translated";
   }
 }
@@ -111,10 +111,11 @@ TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
       output.closeRead();
     }
     testing::ProgramConsole program({target, fallback.writeEnd(), handOver});
-    StdoutConsole& console = program.console;
+    OutputConsole& console = program.console;
     console.writeText("first");
     (void)console.finishStatement(1);
-    EXPECT_EQ(console.finishRun(), GetParam().code);
+    EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
+    EXPECT_EQ(console.fault().errorCode, GetParam().code);
     EXPECT_EQ(console.fault().statementNumber, 1);
     console.reportFailure("report\r\n");
     EXPECT_EQ(fallback.readAvailable(), "report\r\n");
@@ -201,7 +202,7 @@ void breakWhileCollecting(const std::string& path, DWORD event) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   leaveExitWorkMark(path + ".exit");
   static RunStorage storage;
-  StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
+  OutputConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
                         storage.statements, storage.breakState);
   prepareSignals(storage.breakState);
   testing::holdPartOfARun(console);
@@ -293,7 +294,7 @@ void breakWhileWriting(const std::string& path) {
   HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   static RunStorage storage;
-  StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, breakInsideTheWrite},
+  OutputConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, breakInsideTheWrite},
                         storage.bytes, storage.statements, storage.breakState);
   prepareSignals(storage.breakState);
   testing::holdPartOfARun(console);
@@ -335,7 +336,7 @@ void breakWhileTheRunGoesOn(const std::string& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   static RunStorage storage;
   runThreadId = GetCurrentThreadId();
-  StdoutConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, watchTheRun},
+  OutputConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, watchTheRun},
                         storage.bytes, storage.statements, storage.breakState);
   prepareSignals(storage.breakState);
   testing::holdPartOfARun(console);
@@ -372,7 +373,7 @@ void secondBreakWhileTheFirstIsStuck() {
   HANDLE pipeWrite = nullptr;
   CreatePipe(&stuckPipe, &pipeWrite, nullptr, 1);
   static RunStorage storage;
-  StdoutConsole console({pipeWrite, pipeWrite, HandOver::WholeRun, ScreenClearing::None},
+  OutputConsole console({pipeWrite, pipeWrite, HandOver::WholeRun, ScreenClearing::None},
                         storage.bytes, storage.statements, storage.breakState);
   prepareSignals(storage.breakState);
   testing::holdPartOfARun(console);
@@ -408,7 +409,7 @@ void secondBreakWhileTheEndingGoesOn(const std::string& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   static RunStorage storage;
   runThreadId = GetCurrentThreadId();
-  StdoutConsole console(
+  OutputConsole console(
       {file, file, HandOver::WholeRun, ScreenClearing::None, secondBreakInsideTheEnding},
       storage.bytes, storage.statements, storage.breakState);
   prepareSignals(storage.breakState);
@@ -431,7 +432,7 @@ void breakAfterAFailure(const std::string& path) {
   Pipe output;
   output.closeRead();
   static RunStorage storage;
-  StdoutConsole console({output.writeEnd(), report, HandOver::WholeRun, ScreenClearing::None},
+  OutputConsole console({output.writeEnd(), report, HandOver::WholeRun, ScreenClearing::None},
                         storage.bytes, storage.statements, storage.breakState);
   prepareSignals(storage.breakState);
   console.writeText("\r\n");

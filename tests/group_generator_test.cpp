@@ -181,11 +181,11 @@ TEST_F(GeneratorTest, AFailedCheckStopsAtThatCodeWithNoFurtherDraw) {
   EXPECT_FALSE(console.wroteAfterFailure());
   EXPECT_EQ(state.lastPosition, 5);
   EXPECT_EQ(random.used(), 1U + 5U + 4U) << "round count, round 1, round 2 up to its 2nd code";
-  const std::optional<OutputFault> fault = output.finish();
-  ASSERT_TRUE(fault.has_value());
-  EXPECT_EQ(fault->place, static_cast<std::uint16_t>(StatementPlace::ListedCode));
-  EXPECT_EQ(fault->statementNumber, 5);
-  EXPECT_EQ(fault->errorCode, 110);
+  ASSERT_EQ(output.finish(), OutputEnd::Failed);
+  const OutputFault fault = output.fault();
+  EXPECT_EQ(fault.place, static_cast<std::uint16_t>(StatementPlace::ListedCode));
+  EXPECT_EQ(fault.statementNumber, 5);
+  EXPECT_EQ(fault.errorCode, 110);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "app/run_exercise.h"
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/printers.h"
@@ -61,7 +61,7 @@ class HandOverTest : public ::testing::Test {
     testing::ProgramConsole program({output, fallback_[1], handOver});
     testing::ScriptedRandom random(testing::drawsForGroups(groups));
     Outcome outcome;
-    outcome.status = runExercise(program.console, random);
+    outcome.status = testing::runExerciseOn(program.console, random);
     outcome.report = testing::readToEnd(fallback_[0]);
     return outcome;
   }
@@ -126,7 +126,7 @@ TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
     SCOPED_TRACE(runCase.name);
     testing::CapturingConsole whole;
     testing::ScriptedRandom random(testing::drawsForGroups(runCase.groups));
-    ASSERT_EQ(runExercise(whole, random), 0);
+    ASSERT_EQ(testing::runExerciseOn(whole, random), 0);
     const std::size_t size = whole.text().size();
 
     for (std::size_t limit = 0; limit <= size; ++limit) {

@@ -1,5 +1,5 @@
 // Each error number a POSIX write can fail with, and the code it raises.
-#include "console/output_error.h"
+#include "console/output/output_error.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/capturing_console.h"
+#include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
 #include "tests/support/run_text.h"
 #include "tests/support/screen_model.h"
@@ -42,7 +43,7 @@ TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
   CapturingConsole console(&events);
   ScriptedRandom random(testing::drawsForGroups(runCase.groups), &events);
 
-  EXPECT_EQ(runExercise(console, random), 0);
+  EXPECT_EQ(testing::runExerciseOn(console, random), 0);
 
   const std::string row = testing::rowOf(runCase.groups);
   EXPECT_EQ(console.text(), testing::expectedRunText(row));
@@ -73,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, WholeRunTest,
 TEST(WholeRunTest, TheFixedLinesAreTheDesignedEightyCharacters) {
   CapturingConsole console;
   ScriptedRandom random(testing::drawsForGroups(kRunWithOne));
-  ASSERT_EQ(runExercise(console, random), 0);
+  ASSERT_EQ(testing::runExerciseOn(console, random), 0);
 
   const std::vector<std::string>& statements = console.statements();
   const std::string starLine = std::string(80, '*') + "\r\n";
@@ -91,7 +92,7 @@ TEST(WholeRunTest, TheFixedLinesAreTheDesignedEightyCharacters) {
 testing::Screen screenOf(const std::vector<std::string>& groups) {
   CapturingConsole console;
   ScriptedRandom random(testing::drawsForGroups(groups));
-  EXPECT_EQ(runExercise(console, random), 0);
+  EXPECT_EQ(testing::runExerciseOn(console, random), 0);
   return testing::renderScreen(console.text(), 80, 40, testing::WrapMode::Immediate);
 }
 
@@ -182,7 +183,7 @@ TEST_P(StopTest, AFailedStatementEndsTheRunThereWithOneReport) {
   ScriptedRandom random(testing::drawsForGroups(groups));
   console.failAtStatement(stopCase.failingStatement, stopCase.errorCode);
 
-  EXPECT_EQ(runExercise(console, random), stopCase.exitStatus);
+  EXPECT_EQ(testing::runExerciseOn(console, random), stopCase.exitStatus);
 
   const std::string whole = testing::expectedRunText(testing::rowOf(groups));
   ASSERT_EQ(console.statements().size(), static_cast<std::size_t>(stopCase.failingStatement));

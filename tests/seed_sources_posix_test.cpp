@@ -10,7 +10,7 @@
 #include <sys/auxv.h>
 #endif
 
-#include "console/clock_random_source.h"
+#include "console/random/clock_random_source.h"
 
 namespace symbols {
 namespace {

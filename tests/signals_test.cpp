@@ -1,5 +1,5 @@
 // The break handler's own path, taken in a child process that holds a run.
-#include "console/signals.h"
+#include "console/break/system_breaks.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "app/run_storage.h"
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
@@ -141,7 +141,7 @@ BreakOutcome breakDuring(const BreakCase& breakCase) {
     breakOnWriteCall = breakCase.breakOnWriteCall;
     secondBreakOnWriteCall = breakCase.secondBreakOnWriteCall;
     secondCallTakes = breakCase.secondCallTakes;
-    StdoutConsole console({pipeFds[1], pipeFds[1], breakCase.handOver, ScreenClearing::None,
+    OutputConsole console({pipeFds[1], pipeFds[1], breakCase.handOver, ScreenClearing::None,
                            breakInsideAWrite, breakCase.closeAtTheEnd ? systemClose : nullptr},
                           std::span(storage.bytes).first(breakCase.bytes),
                           std::span(storage.statements).first(breakCase.statements),
@@ -245,7 +245,7 @@ TEST(BreakSetUpTest, ASecondBreakEndsTheBreaksOwnStuckWrite) {
     std::signal(SIGINT, SIG_DFL);
     fillPipe(pipeFds[1]);
     static RunStorage storage;
-    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
+    OutputConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
                           storage.bytes, storage.statements, storage.breakState);
     prepareSignals(storage.breakState);
     testing::holdPartOfARun(console);
@@ -284,7 +284,7 @@ TEST(BreakSetUpTest, ABreakBlockedAtStartIsTakenOnceTheHandlerIsSet) {
     ::sigprocmask(SIG_BLOCK, &interrupt, nullptr);
     ::raise(SIGINT);
     static RunStorage storage;
-    StdoutConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
+    OutputConsole console({pipeFds[1], pipeFds[1], HandOver::WholeRun, ScreenClearing::None},
                           storage.bytes, storage.statements, storage.breakState);
     prepareSignals(storage.breakState);
     ::_exit(1);  // not reached: the break ends the program
@@ -324,7 +324,7 @@ TEST(BreakSetUpTest, ABreakAfterAFailureChangesNothing) {
     std::signal(SIGINT, SIG_DFL);
     static RunStorage storage;
     refusingOutput = outputFds[1];
-    StdoutConsole console(
+    OutputConsole console(
         {outputFds[1], reportFds[1], HandOver::WholeRun, ScreenClearing::None, refuseOneOutput},
         storage.bytes, storage.statements, storage.breakState);
     prepareSignals(storage.breakState);

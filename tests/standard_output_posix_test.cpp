@@ -1,6 +1,6 @@
 // The one look at the output that sets the console up: the hand-over and the
 // screen clearing for a terminal, a pipe and a file, under each TERM.
-#include "console/standard_output.h"
+#include "console/output/standard_output.h"
 
 #include <gtest/gtest.h>
 
@@ -56,18 +56,20 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
   const int file = testing::openAnonymousFile();
   ASSERT_GE(file, 0);
 
-  const StdoutConsole::Setup onTerminal = consoleSetupFor(terminal.keyboard(), 2);
+  const OutputConsole::Setup onTerminal = consoleSetupFor(terminal.keyboard(), 2);
   EXPECT_EQ(onTerminal.output, terminal.keyboard());
   EXPECT_EQ(onTerminal.reportFallback, 2);
   EXPECT_EQ(onTerminal.handOver, HandOver::EachStatement);
-  EXPECT_EQ(onTerminal.screenClearing, ScreenClearing::ControlSequence);
+  EXPECT_EQ(onTerminal.clearingSequence, kHomeAndErase);
+  EXPECT_EQ(onTerminal.clear, nullptr) << "a POSIX terminal is cleared by control sequences only";
   EXPECT_NE(onTerminal.close, nullptr) << "the program's output is closed and checked";
   for (const int other : {pipeFds[1], file}) {
-    const StdoutConsole::Setup setup = consoleSetupFor(other, 2);
+    const OutputConsole::Setup setup = consoleSetupFor(other, 2);
     EXPECT_EQ(setup.output, other);
     EXPECT_EQ(setup.reportFallback, 2);
     EXPECT_EQ(setup.handOver, HandOver::WholeRun);
-    EXPECT_EQ(setup.screenClearing, ScreenClearing::None) << "no screen, whatever TERM says";
+    EXPECT_EQ(setup.clearingSequence, "") << "no screen, whatever TERM says";
+    EXPECT_EQ(setup.clear, nullptr);
     EXPECT_NE(setup.close, nullptr);
   }
   for (const int fd : {pipeFds[0], pipeFds[1], file}) {
@@ -80,16 +82,13 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesIsClearedWithThem
   const testing::Pseudoterminal terminal;
   const struct {
     const char* term;
-    ScreenClearing clearing;
-  } cases[] = {{"xterm-256color", ScreenClearing::ControlSequence},
-               {"dumb", ScreenClearing::None},
-               {"", ScreenClearing::None},
-               {nullptr, ScreenClearing::None}};
+    std::string_view clearing;
+  } cases[] = {{"xterm-256color", kHomeAndErase}, {"dumb", ""}, {"", ""}, {nullptr, ""}};
   for (const auto& termCase : cases) {
     SCOPED_TRACE(termCase.term == nullptr ? "TERM unset" : std::string("TERM=") + termCase.term);
     term.set(termCase.term);
-    const StdoutConsole::Setup setup = consoleSetupFor(terminal.keyboard(), 2);
-    EXPECT_EQ(setup.screenClearing, termCase.clearing);
+    const OutputConsole::Setup setup = consoleSetupFor(terminal.keyboard(), 2);
+    EXPECT_EQ(setup.clearingSequence, termCase.clearing);
     EXPECT_EQ(setup.handOver, HandOver::EachStatement) << "a dumb terminal still shows each code";
   }
 }

@@ -1,6 +1,6 @@
 // The write loop every write goes through, seen through the console: short,
 // interrupted and would-block writes, and a write that accepts nothing.
-#include "console/write_all.h"
+#include "console/output/write_all.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
@@ -24,12 +24,9 @@
 namespace symbols {
 namespace {
 
-// The set-up of a console over `output`, whose reports go to `fallback`
-// (`output` itself unless given); no close.
-StdoutConsole::Setup setupOver(int output, HandOver handOver,
-                               ScreenClearing screenClearing = ScreenClearing::None,
-                               int fallback = -1) {
-  return {output, fallback < 0 ? output : fallback, handOver, screenClearing};
+// The set-up of a console over `output`, whose reports go there too; no close.
+OutputConsole::Setup setupOver(int output, HandOver handOver, SystemWrite write = systemWrite) {
+  return {.output = output, .reportFallback = output, .handOver = handOver, .write = write};
 }
 
 std::atomic<int> testSignals{0};
@@ -84,9 +81,9 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       received = pipe.read(filler + text.size(), 10000);
     });
     testing::ProgramConsole over(setupOver(pipe.writeEnd(), HandOver::EachStatement));
-    StdoutConsole& console = over.console;
+    OutputConsole& console = over.console;
     console.writeText(text);
-    EXPECT_EQ(console.finishStatement(1), 0);
+    EXPECT_TRUE(console.finishStatement(1));
     reader.join();
     EXPECT_TRUE(interruptedWhileBlocked);
     EXPECT_TRUE(blockedAgain);
@@ -117,17 +114,14 @@ TEST(WriteAllTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
   }
   static std::array<char, 60000> bytes;
   std::array<StatementEnd, 2> ends{};
-  BreakState breakState;
   for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{59999}}) {
     SCOPED_TRACE("at most " + std::to_string(step) + " bytes a call");
     PartialWrites::step = step;
     PartialWrites::accepted.clear();
     PartialWrites::asked.clear();
-    StdoutConsole console(
-        {1, 2, HandOver::EachStatement, ScreenClearing::None, PartialWrites::write}, bytes, ends,
-        breakState);
+    OutputConsole console(setupOver(1, HandOver::EachStatement, PartialWrites::write), bytes, ends);
     console.writeText(text);
-    EXPECT_EQ(console.finishStatement(7), 0);
+    EXPECT_TRUE(console.finishStatement(7));
     EXPECT_EQ(PartialWrites::accepted, text);
     ASSERT_FALSE(PartialWrites::asked.empty());
     for (std::size_t call = 0; call < PartialWrites::asked.size(); ++call) {
@@ -143,11 +137,11 @@ long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
 }
 
 TEST(WriteAllTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
-  testing::ProgramConsole program(
-      {1, 2, HandOver::EachStatement, ScreenClearing::None, takesNothing});
-  StdoutConsole& console = program.console;
+  testing::ProgramConsole program(setupOver(1, HandOver::EachStatement, takesNothing));
+  OutputConsole& console = program.console;
   console.writeText("ab");
-  EXPECT_EQ(console.finishStatement(2), 112) << "and no endless retry";
+  EXPECT_FALSE(console.finishStatement(2)) << "and no endless retry";
+  EXPECT_EQ(console.fault().errorCode, 112);
   EXPECT_EQ(console.fault().statementNumber, 1);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/failure_report.h"
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
 
 namespace symbols::testing {
 
@@ -121,7 +121,7 @@ int fakeClose(int /*output*/) noexcept {
 
 // The run, until its end or the break's end of the program. Everything it
 // changes lives in `fake`, out of reach of the jump back.
-int drive(StdoutConsole& console, BreakState& state, const std::vector<std::string>& texts,
+int drive(OutputConsole& console, BreakState& state, const std::vector<std::string>& texts,
           const std::vector<std::uint16_t>& places, BreakMoment moment, std::size_t breakBefore) {
   if (setjmp(fake.ended) != 0) {
     return fake.endStatus;
@@ -190,7 +190,7 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
   fake.state = &state;
   // No descriptor at all, which is never ready to take more: every write cut
   // short is a stuck one.
-  StdoutConsole console({-1, -1, handOver, ScreenClearing::None, fakeWrite, fakeClose}, storage,
+  OutputConsole console({-1, -1, handOver, ScreenClearing::None, fakeWrite, fakeClose}, storage,
                         marks, state);
   fake.done = 0;
   const int status = drive(console, state, texts, places, moment, breakBefore);

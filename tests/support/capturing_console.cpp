@@ -25,25 +25,34 @@ void CapturingConsole::endLine() {
   collect("\r\n");
 }
 
-int CapturingConsole::finishStatement(std::uint16_t place) {
+void CapturingConsole::breakAtStatement(int number) {
+  breakingStatement_ = number;
+}
+
+bool CapturingConsole::finishStatement(std::uint16_t place) {
   note("statement");
-  if (fault_.errorCode != 0) {
+  if (stopped_) {
     wroteAfterFailure_ = true;
-    return fault_.errorCode;
+    return false;
   }
   statements_.push_back(pending_);
   places_.push_back(place);
   pending_.clear();
-  if (static_cast<int>(statements_.size()) == failingStatement_) {
-    fault_ = {errorCode_, place, static_cast<std::uint16_t>(statements_.size())};
+  const auto number = static_cast<int>(statements_.size());
+  if (number == failingStatement_) {
+    fault_ = {errorCode_, place, static_cast<std::uint16_t>(number)};
   }
-  return fault_.errorCode;
+  stopped_ = number == failingStatement_ || number == breakingStatement_;
+  return !stopped_;
 }
 
-int CapturingConsole::finishRun() {
+OutputEnd CapturingConsole::finishRun() {
   note("finish");
   ++finishRunCount_;
-  return fault_.errorCode;
+  if (fault_.errorCode != 0) {
+    return OutputEnd::Failed;
+  }
+  return stopped_ ? OutputEnd::Interrupted : OutputEnd::Complete;
 }
 
 void CapturingConsole::reportFailure(std::string_view line) {
@@ -66,7 +75,7 @@ void CapturingConsole::note(const char* event) {
 }
 
 void CapturingConsole::collect(std::string_view bytes) {
-  if (fault_.errorCode != 0) {
+  if (stopped_) {
     wroteAfterFailure_ = true;
   }
   pending_ += bytes;

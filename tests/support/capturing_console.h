@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "console/output/console.h"
 #include "tests/support/event_log.h"
 
 namespace symbols::testing {
@@ -18,14 +18,17 @@ class CapturingConsole final : public Console {
   // The failed statement's text still counts as written, as a real console
   // hands it over before the failure report.
   void failAtStatement(int number, int errorCode);
+  // A break comes during statement `number`: it stops the run there, and the
+  // run ends as interrupted.
+  void breakAtStatement(int number);
 
   void clearScreen() override;
   void writeText(std::string_view text) override;
   void writeInteger(int value) override;
   void writeChar(char character) override;
   void endLine() override;
-  [[nodiscard]] int finishStatement(std::uint16_t place) override;
-  [[nodiscard]] int finishRun() override;
+  [[nodiscard]] bool finishStatement(std::uint16_t place) override;
+  [[nodiscard]] OutputEnd finishRun() override;
   OutputFault fault() const override { return fault_; }
   void reportFailure(std::string_view line) override;
 
@@ -47,6 +50,8 @@ class CapturingConsole final : public Console {
   EventLog* log_;
   int failingStatement_ = 0;
   int errorCode_ = 0;
+  int breakingStatement_ = 0;
+  bool stopped_ = false;  // a fault or a break stopped the run
   OutputFault fault_;
   bool wroteAfterFailure_ = false;
   int clearCount_ = 0;

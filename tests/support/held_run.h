@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/console.h"
+#include "console/output/console.h"
 
 namespace symbols::testing {
 

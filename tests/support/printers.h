@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
 
 namespace symbols {
 

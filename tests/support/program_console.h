@@ -2,8 +2,12 @@
 
 #include <cstddef>
 
+#include "app/run_exercise.h"
 #include "app/run_storage.h"
-#include "console/stdout_console.h"
+#include "console/break/breaks.h"
+#include "console/output/output_console.h"
+#include "console/random/random_source.h"
+#include "exercise/run_output.h"
 
 namespace symbols::testing {
 
@@ -14,11 +18,17 @@ inline constexpr std::size_t kProgramStorageStatements = RunStorage{}.statements
 // The real console with the program's own storage, as main() sets it up, over
 // whatever output `setup` names.
 struct ProgramConsole {
-  explicit ProgramConsole(const StdoutConsole::Setup& setup)
-      : console(setup, storage.bytes, storage.statements, storage.breakState) {}
+  explicit ProgramConsole(const OutputConsole::Setup& setup, Breaks* breaks = nullptr)
+      : console(setup, storage.bytes, storage.statements, breaks) {}
 
   RunStorage storage;
-  StdoutConsole console;
+  OutputConsole console;
 };
+
+// The whole run over `console`, as main() drives it.
+inline int runExerciseOn(Console& console, RandomSource& random) {
+  RunOutput output(console);
+  return runExercise(output, random);
+}
 
 }  // namespace symbols::testing

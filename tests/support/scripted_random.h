@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/random_source.h"
+#include "console/random/random_source.h"
 #include "tests/support/event_log.h"
 
 namespace symbols::testing {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/random_source.h"
+#include "console/random/random_source.h"
 
 namespace symbols {
 
@@ -21,9 +21,9 @@ struct SeedSources {
 // This process's seed sources, read now.
 SeedSources readSeedSources();
 
-// The seed for `sources`. Each source goes through a mixing function whose
-// every output bit depends on every input bit, so that no difference in one
-// source can be undone by a difference in another.
+// The seed for `sources`. With any two of them held equal, different values of
+// the third give different seeds, and a difference in any of them spreads over
+// the whole seed.
 std::uint64_t mixSeed(const SeedSources& sources);
 
 // SplitMix64: `state` stepped by an odd constant, through a one-to-one

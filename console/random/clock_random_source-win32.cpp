@@ -1,4 +1,4 @@
-#include "console/clock_random_source.h"
+#include "console/random/clock_random_source.h"
 
 #include <windows.h>
 

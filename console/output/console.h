@@ -16,6 +16,13 @@ struct OutputFault {
   std::uint16_t statementNumber = 0;  // counted from 1 over the console's life
 };
 
+// How a run's output ended.
+enum class OutputEnd {
+  Complete,     // every statement accepted, and the output closed where the console owns it
+  Failed,       // the system refused a byte: fault() names the statement
+  Interrupted,  // a break ended the run (Ctrl-C, Ctrl-Break)
+};
+
 // The text console a run writes to. Text goes out in output statements: the
 // writes of one statement are collected and handed to the system when it
 // ends, or, where nobody watches the text arrive, together with the rest of
@@ -35,15 +42,15 @@ class Console {
   // Carriage return, then line feed.
   virtual void endLine() = 0;
 
-  // Ends the current output statement; `place` names it in a fault. Returns
-  // the console's pending error code, 0 while there is none. Once an error is
-  // pending it stays, and later text is dropped.
-  [[nodiscard]] virtual int finishStatement(std::uint16_t place) = 0;
+  // Ends the current output statement; `place` names it in a fault. False
+  // when the run must stop here: the system refused a byte, or a break came.
+  // From then on every statement is false, and later text is dropped.
+  [[nodiscard]] virtual bool finishStatement(std::uint16_t place) = 0;
   // Hands every ended statement still held to the system and, after a
   // complete run, closes the output where the console owns it, so that an
-  // error the system reports only then is the run's; returns the pending
-  // error code.
-  [[nodiscard]] virtual int finishRun() = 0;
+  // error the system reports only then is the run's. After a break, it writes
+  // the break's ending instead.
+  [[nodiscard]] virtual OutputEnd finishRun() = 0;
   // The statement that holds the first byte the system refused.
   virtual OutputFault fault() const = 0;
 

@@ -1,4 +1,4 @@
-#include "console/write_all.h"
+#include "console/output/write_all.h"
 
 #include <windows.h>
 
@@ -24,14 +24,14 @@ int systemClose(HANDLE output) noexcept {
   return CloseHandle(output) != 0 ? 0 : static_cast<int>(GetLastError());
 }
 
-int afterFailedWrite(HANDLE /*output*/, int error, bool& stuck) noexcept {
+FailedWrite afterFailedWrite(HANDLE /*output*/, int error) noexcept {
   // A synchronous WriteFile is never told to try later; it is cut short only
-  // when another thread cancels it (CancelSynchronousIo), as a second break does.
+  // when another thread cancels it (CancelSynchronousIo), as the break's
+  // control routine does while the write waits.
   if (error == ERROR_OPERATION_ABORTED) {
-    stuck = true;
-    return 0;
+    return {0, true, true};
   }
-  return error;
+  return {error};
 }
 
 }  // namespace symbols

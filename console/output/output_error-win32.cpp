@@ -1,4 +1,4 @@
-#include "console/output_error.h"
+#include "console/output/output_error.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "console/write_all.h"
+#include "console/output/write_all.h"
 
 #include <cerrno>
 
@@ -31,24 +31,21 @@ int systemClose(int output) noexcept {
   return ::close(output) == 0 || errno == EINTR ? 0 : errno;
 }
 
-int afterFailedWrite(int output, int error, bool& stuck) noexcept {
+FailedWrite afterFailedWrite(int output, int error) noexcept {
   if (error == EINTR) {
     // A signal that came as the call began cuts it short too: only a write
     // that waits for room is stuck.
-    stuck = !hasRoom(output);
-    return 0;
+    return {0, true, !hasRoom(output)};
   }
   if (error == EAGAIN || error == EWOULDBLOCK) {
-    // A descriptor left non-blocking by another program says "try later", not
-    // "failed". A wait cut short by a signal was stuck all the same.
+    // A descriptor left non-blocking says "try later", not "failed".
     pollfd request{output, POLLOUT, 0};
     if (::poll(&request, 1, -1) < 0) {
-      stuck = errno == EINTR;
-      return stuck ? 0 : errno;
+      return errno == EINTR ? FailedWrite{0, true, true} : FailedWrite{errno};
     }
-    return 0;
+    return {};
   }
-  return error;
+  return {error};
 }
 
 }  // namespace symbols

@@ -1,6 +1,6 @@
 // The console over descriptors of the test's own: when it hands its text
 // over, in how many writes, and what a refused or a failed close leaves.
-#include "console/stdout_console.h"
+#include "console/output/output_console.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@
 #include <unistd.h>
 
 #include "app/run_exercise.h"
-#include "console/output_error.h"
+#include "console/output/output_error.h"
+#include "console/output/standard_output.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
@@ -28,61 +29,61 @@ namespace {
 using testing::WriteRecorder;
 
 // The set-up of a console over `output`, whose reports go to `fallback`
-// (`output` itself unless given); no close.
-StdoutConsole::Setup setupOver(int output, HandOver handOver,
-                               ScreenClearing screenClearing = ScreenClearing::None,
-                               int fallback = -1) {
-  return {output, fallback < 0 ? output : fallback, handOver, screenClearing};
+// (`output` itself unless given); no screen clearing, no close.
+OutputConsole::Setup setupOver(int output, HandOver handOver, int fallback = -1) {
+  return {
+      .output = output, .reportFallback = fallback < 0 ? output : fallback, .handOver = handOver};
 }
 
-TEST(StdoutConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
+TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
   WriteRecorder recorder;
   testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::EachStatement));
-  StdoutConsole& console = over.console;
+  OutputConsole& console = over.console;
   const std::string line = std::string(80, '*') + "\r\n";
 
   console.clearScreen();
   console.writeInteger(66);
   console.writeChar(' ');
-  EXPECT_EQ(console.finishStatement(3), 0);
+  EXPECT_TRUE(console.finishStatement(3));
   EXPECT_EQ(recorder.writes(), std::vector<std::string>{"66 "}) << "handed over at its end";
   console.writeText(std::string(80, '*'));
   console.endLine();
-  EXPECT_EQ(console.finishStatement(2), 0);
+  EXPECT_TRUE(console.finishStatement(2));
   console.writeInteger(-32768);
   console.writeInteger(0);
   console.writeInteger(7);
-  EXPECT_EQ(console.finishStatement(1), 0);
-  EXPECT_EQ(console.finishStatement(1), 0) << "an empty statement writes nothing";
-  EXPECT_EQ(console.finishRun(), 0);
+  EXPECT_TRUE(console.finishStatement(1));
+  EXPECT_TRUE(console.finishStatement(1)) << "an empty statement writes nothing";
+  EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
 
   EXPECT_EQ(recorder.writes(), (std::vector<std::string>{line, "-3276807"}))
       << "no screen to clear: nothing of it is written";
 }
 
-TEST(StdoutConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
+TEST(OutputConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
   WriteRecorder recorder;
   testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
-  StdoutConsole& console = over.console;
+  OutputConsole& console = over.console;
   std::string all;
   for (std::size_t statement = 0; statement < kMostRunStatements; ++statement) {
     console.writeText("ab");
     all += "ab";
-    EXPECT_EQ(console.finishStatement(7), 0);
+    EXPECT_TRUE(console.finishStatement(7));
   }
   EXPECT_TRUE(recorder.writes().empty()) << "nothing goes out before the run ends";
-  EXPECT_EQ(console.finishRun(), 0);
+  EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
   EXPECT_EQ(recorder.writes(), std::vector<std::string>{all});
 }
 
-TEST(StdoutConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
+TEST(OutputConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
   WriteRecorder recorder;
-  testing::ProgramConsole over(
-      setupOver(recorder.writeEnd(), HandOver::EachStatement, ScreenClearing::ControlSequence));
-  StdoutConsole& console = over.console;
+  OutputConsole::Setup setup = setupOver(recorder.writeEnd(), HandOver::EachStatement);
+  setup.clearingSequence = kHomeAndErase;
+  testing::ProgramConsole over(setup);
+  OutputConsole& console = over.console;
   console.clearScreen();
   console.endLine();
-  EXPECT_EQ(console.finishStatement(1), 0);
+  EXPECT_TRUE(console.finishStatement(1));
   EXPECT_EQ(recorder.writes(), std::vector<std::string>{"\x1b[H\x1b[2J\r\n"});
 }
 
@@ -91,23 +92,20 @@ class SmallStorageTest : public ::testing::TestWithParam<HandOver> {
  protected:
   std::array<char, 8> bytes_{};
   std::array<StatementEnd, 2> ends_{};
-  BreakState breakState_;
 };
 
 TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   WriteRecorder recorder;
-  StdoutConsole console(
-      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_,
-      breakState_);
+  OutputConsole console(setupOver(recorder.writeEnd(), GetParam()), bytes_, ends_);
   std::string expected;
   for (int statement = 0; statement < 7; ++statement) {
     const std::string text(static_cast<std::size_t>(statement * 3),
                            static_cast<char>('a' + statement));
     console.writeText(text);
     expected += text;
-    EXPECT_EQ(console.finishStatement(1), 0);
+    EXPECT_TRUE(console.finishStatement(1));
   }
-  EXPECT_EQ(console.finishRun(), 0);
+  EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
   std::string received;
   for (const std::string& write : recorder.writes()) {
     EXPECT_LE(write.size(), 8U);
@@ -118,14 +116,12 @@ TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
 
 TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
   WriteRecorder recorder;
-  StdoutConsole console(
-      {recorder.writeEnd(), recorder.writeEnd(), GetParam(), ScreenClearing::None}, bytes_, ends_,
-      breakState_);
+  OutputConsole console(setupOver(recorder.writeEnd(), GetParam()), bytes_, ends_);
   for (const char* text : {"ab", "cd", "ef"}) {
     console.writeText(text);
-    EXPECT_EQ(console.finishStatement(1), 0);
+    EXPECT_TRUE(console.finishStatement(1));
   }
-  EXPECT_EQ(console.finishRun(), 0);
+  EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
   const std::vector<std::string> expected = GetParam() == HandOver::WholeRun
                                                 ? std::vector<std::string>{"abcdef"}
                                                 : std::vector<std::string>{"ab", "cd", "ef"};
@@ -141,15 +137,15 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
   // holds all 12 bytes of the text and so goes out before it ends.
   const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   const int fallback = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  StdoutConsole console({full, fallback, GetParam(), ScreenClearing::None}, bytes_, ends_,
-                        breakState_);
-  EXPECT_EQ(console.finishStatement(1), 0) << "empty";
-  EXPECT_EQ(console.finishStatement(2), 0) << "empty";
+  OutputConsole console(setupOver(full, GetParam(), fallback), bytes_, ends_);
+  EXPECT_TRUE(console.finishStatement(1)) << "empty";
+  EXPECT_TRUE(console.finishStatement(2)) << "empty";
   console.writeText("0123456789ab");
-  EXPECT_EQ(console.finishStatement(9), 110);
+  EXPECT_FALSE(console.finishStatement(9));
   console.writeText("later");
-  EXPECT_EQ(console.finishStatement(4), 110);
-  EXPECT_EQ(console.finishRun(), 110);
+  EXPECT_FALSE(console.finishStatement(4)) << "the error stays pending";
+  EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
+  EXPECT_EQ(console.fault().errorCode, 110);
   EXPECT_EQ(console.fault().errorCode, 110);
   EXPECT_EQ(console.fault().place, 9);
   EXPECT_EQ(console.fault().statementNumber, 3);
@@ -205,15 +201,17 @@ TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
     const int fd = GetParam().open();
     int reportPipe[2];
     ASSERT_TRUE(testing::openPipe(reportPipe, true));
-    testing::ProgramConsole over(setupOver(fd, handOver, ScreenClearing::None, reportPipe[1]));
-    StdoutConsole& console = over.console;
+    testing::ProgramConsole over(setupOver(fd, handOver, reportPipe[1]));
+    OutputConsole& console = over.console;
 
     console.writeText("first");
     (void)console.finishStatement(1);
     console.writeText("second");
     (void)console.finishStatement(2);
-    EXPECT_EQ(console.finishRun(), GetParam().code);
-    EXPECT_EQ(console.finishStatement(3), GetParam().code) << "the error stays pending";
+    EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
+    EXPECT_EQ(console.fault().errorCode, GetParam().code);
+    EXPECT_FALSE(console.finishStatement(3)) << "the error stays pending";
+    EXPECT_EQ(console.fault().errorCode, GetParam().code);
     EXPECT_EQ(console.fault().place, 1) << "the first byte refused is the first statement's";
     EXPECT_EQ(console.fault().statementNumber, 1);
 
@@ -248,16 +246,19 @@ int closeRefusedWithAnIoError(int /*output*/) noexcept {
   return EIO;
 }
 
-TEST(StdoutConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStatement) {
+TEST(OutputConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStatement) {
   for (const SystemClose close : {closeFailsWithAnIoError, closeRefusedWithAnIoError}) {
     SCOPED_TRACE(close == closeFailsWithAnIoError ? "descriptor gone" : "descriptor left open");
     WriteRecorder output;
     WriteRecorder fallback;
     const int console = ::dup(output.writeEnd());  // the console's own, which its close ends
-    testing::ProgramConsole run({console, fallback.writeEnd(), HandOver::WholeRun,
-                                 ScreenClearing::None, systemWrite, close});
+    testing::ProgramConsole run({.output = console,
+                                 .reportFallback = fallback.writeEnd(),
+                                 .handOver = HandOver::WholeRun,
+                                 .close = close});
+    RunOutput runOutput(run.console);
     testing::ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
-    EXPECT_EQ(runExercise(run.console, random), 112);
+    EXPECT_EQ(runExercise(runOutput, random), 112);
     EXPECT_EQ(output.writes().size(), 1U)
         << "the whole run was written before the close, and nothing after it";
     // 8 fixed statements, 30 codes, 30 row symbols and the verdict: 0x45.
@@ -268,22 +269,23 @@ TEST(StdoutConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStateme
   }
 }
 
-TEST(StdoutConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
+TEST(OutputConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
-  testing::ProgramConsole over(setupOver(output.writeEnd(), HandOver::EachStatement,
-                                         ScreenClearing::None, fallback.writeEnd()));
-  StdoutConsole& console = over.console;
+  testing::ProgramConsole over(
+      setupOver(output.writeEnd(), HandOver::EachStatement, fallback.writeEnd()));
+  OutputConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});
   EXPECT_TRUE(fallback.writes().empty());
 }
 
-TEST(StdoutConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
+TEST(OutputConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
   WriteRecorder recorder;
   testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
+  RunOutput output(over.console);
   testing::ScriptedRandom random(testing::drawsForGroups(testing::longestRunGroups()));
-  ASSERT_EQ(runExercise(over.console, random), 0);
+  ASSERT_EQ(runExercise(output, random), 0);
   const std::vector<std::string> writes = recorder.writes();
   ASSERT_EQ(writes.size(), 1U);
   EXPECT_EQ(writes[0].size(), kLongestRunBytes);

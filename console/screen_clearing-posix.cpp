@@ -1,7 +1,0 @@
-#include "console/screen_clearing.h"
-
-namespace symbols {
-
-void clearConsoleScreen(int /*output*/) {}
-
-}  // namespace symbols
