@@ -34,7 +34,7 @@ BOOL WINAPI onConsoleControl(DWORD event) {
     return FALSE;  // closing the window, logging off: the system's own way
   }
   const int thisBreak = breaksCome.fetch_add(1) + 1;
-  const HANDLE thread = runThread.load();
+  HANDLE thread = runThread.load();
   for (int cut = 0; thread != nullptr && cut < kCutsAtMost && breaksSeen.load() < thisBreak;
        ++cut) {
     CancelSynchronousIo(thread);
