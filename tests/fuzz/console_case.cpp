@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "console/break/breaks.h"
@@ -40,6 +45,7 @@ enum class Interruption {
   CutShortStuck,     // a signal cut it short while it waited for room
   CutShortWithRoom,  // a signal cut it short as it began: the output has room
   WouldBlock,        // the descriptor was left non-blocking, and has room again
+  WouldBlockStuck,   // the same with no room: a signal cuts short the wait for room
 };
 
 enum class CloseKind { Succeeds, Fails, None };
@@ -114,7 +120,7 @@ Case readCase(const std::uint8_t* data, std::size_t size) {
   c.terminalShowed = in.below(2) == 1;
   for (Step& step : c.steps) {
     if (step.most == 0) {
-      step.interruption = static_cast<Interruption>(in.below(3));
+      step.interruption = static_cast<Interruption>(in.below(4));
     }
   }
   c.secondBreakOnCall = static_cast<int>(in.below(41));
@@ -307,12 +313,56 @@ void pointOutputAt(bool full) {
   }
 }
 
+// Cuts short the console's wait for room in a full pipe, which nothing else
+// ends: a thread signals the run's thread again and again until the console's
+// next call, so that whenever the wait begins, a signal comes during it. The
+// signal is one nobody else sends, and its handler does nothing.
+class WaitInterrupter {
+ public:
+  void start() {
+    static const bool installed = [] {
+      struct sigaction wakeUp {};
+      wakeUp.sa_handler = [](int /*signal*/) {};
+      sigemptyset(&wakeUp.sa_mask);
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, kSignal);
+      return ::sigaction(kSignal, &wakeUp, nullptr) == 0 &&
+             ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr) == 0;
+    }();
+    (void)installed;
+    stopping_ = false;
+    thread_ = std::thread([this, target = ::pthread_self()] {
+      while (!stopping_) {
+        ::pthread_kill(target, kSignal);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+
+  // Every signal sent has been handled once the thread is joined.
+  void stop() {
+    if (thread_.joinable()) {
+      stopping_ = true;
+      thread_.join();
+    }
+  }
+
+ private:
+  static constexpr int kSignal = SIGURG;  // ignored unless handled: nobody else reacts to it
+  std::thread thread_;
+  std::atomic<bool> stopping_{false};
+};
+
+WaitInterrupter waitInterrupter;
+
 // The system the console's calls reach; one case at a time.
 ScriptedSystem* runningSystem = nullptr;
 Failure runningFailure = Failure::None;
 int strayWrites = 0;  // to anything but the output
 
 long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept {
+  waitInterrupter.stop();
   if (output != outputs().output || runningSystem == nullptr) {
     ++strayWrites;
     return static_cast<long>(size);
@@ -322,8 +372,15 @@ long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int
     case ScriptedSystem::Result::Accepted:
       return static_cast<long>(call.accepted);
     case ScriptedSystem::Result::Interrupted:
-      pointOutputAt(call.interruption == Interruption::CutShortStuck);
-      error = call.interruption == Interruption::WouldBlock ? EAGAIN : EINTR;
+      pointOutputAt(call.interruption == Interruption::CutShortStuck ||
+                    call.interruption == Interruption::WouldBlockStuck);
+      if (call.interruption == Interruption::WouldBlockStuck) {
+        waitInterrupter.start();
+      }
+      error = call.interruption == Interruption::WouldBlock ||
+                      call.interruption == Interruption::WouldBlockStuck
+                  ? EAGAIN
+                  : EINTR;
       return -1;
     case ScriptedSystem::Result::Refused:
       break;
@@ -341,6 +398,7 @@ long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int
 }
 
 int scriptedClose(OutputHandle /*output*/) noexcept {
+  waitInterrupter.stop();
   return runningSystem->close();
 }
 
@@ -416,6 +474,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
     }
   }
   outcome.end = console.finishRun();
+  waitInterrupter.stop();
   if (c.moment == BreakMoment::AfterTheRun && !system.raisedInClose()) {
     system.raiseBreak();  // nothing looks any more
   }
@@ -606,7 +665,7 @@ class Model {
       accepted += call.accepted;
       const bool cutShort = call.result == ScriptedSystem::Result::Interrupted &&
                             call.interruption != Interruption::WouldBlock;
-      const bool stuck = cutShort && call.interruption == Interruption::CutShortStuck;
+      const bool stuck = cutShort && call.interruption != Interruption::CutShortWithRoom;
       const bool stops = rule == Rule::TheRun
                              ? system_.breaks() > 0 && (cutShort || accepted < bytes.size())
                              : system_.breaks() > 1 && stuck;
@@ -712,10 +771,10 @@ std::string describe(const Case& c) {
   for (const Step& step : c.steps) {
     if (step.most != 0) {
       text += " " + std::to_string(step.most);
-    } else if (step.interruption == Interruption::CutShortStuck) {
-      text += " cut-short-stuck";
     } else {
-      text += step.interruption == Interruption::WouldBlock ? " would-block" : " cut-short-room";
+      static const std::array<const char*, 4> interruptions = {
+          " cut-short-stuck", " cut-short-room", " would-block", " would-block-stuck"};
+      text += interruptions.at(static_cast<std::size_t>(step.interruption));
     }
   }
   text += " then all";
