@@ -855,8 +855,4 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
   return problem.empty() ? "" : problem + "; the case: " + describe(c);
 }
 
-std::string describeConsoleCase(const std::uint8_t* data, std::size_t size) {
-  return describe(readCase(data, size));
-}
-
 }  // namespace symbols::testing

@@ -20,7 +20,4 @@ namespace symbols::testing {
 // differs, and the case in words.
 std::string checkConsoleCase(const std::uint8_t* data, std::size_t size);
 
-// The run an input describes, in words.
-std::string describeConsoleCase(const std::uint8_t* data, std::size_t size);
-
 }  // namespace symbols::testing
