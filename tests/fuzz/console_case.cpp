@@ -36,7 +36,7 @@ class Bytes {
   std::size_t at_ = 0;
 };
 
-// From a chosen byte of the output on, every write call fails: so.
+// How every write call fails from a chosen byte of the output on.
 enum class Failure { None, Refused, TakesNothing, ReaderGone };
 enum class BreakMoment { None, BeforeAStatementEnds, InsideAWrite, AfterTheRun };
 
@@ -313,16 +313,22 @@ void pointOutputAt(bool full) {
   }
 }
 
+// Signals handled on the run's thread, by a handler that does nothing more.
+std::atomic<unsigned> wakeUpsHandled{0};
+
 // Cuts short the console's wait for room in a full pipe, which nothing else
 // ends: a thread signals the run's thread again and again until the console's
-// next call, so that whenever the wait begins, a signal comes during it. The
-// signal is one nobody else sends, and its handler does nothing.
+// next call, so that whenever the wait begins, a signal comes during it. One
+// signal at a time, so that none is merged with another, and the next call
+// goes on only once every signal sent has been handled: none comes later. The
+// signal is one nobody else sends.
 class WaitInterrupter {
  public:
-  void start() {
+  // False when no handler could be set.
+  bool start() {
     static const bool installed = [] {
       struct sigaction wakeUp {};
-      wakeUp.sa_handler = [](int /*signal*/) {};
+      wakeUp.sa_handler = [](int /*signal*/) { wakeUpsHandled.fetch_add(1); };
       sigemptyset(&wakeUp.sa_mask);
       sigset_t signals;
       sigemptyset(&signals);
@@ -330,21 +336,28 @@ class WaitInterrupter {
       return ::sigaction(kSignal, &wakeUp, nullptr) == 0 &&
              ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr) == 0;
     }();
-    (void)installed;
+    if (!installed) {
+      return false;
+    }
     stopping_ = false;
+    sent_ = wakeUpsHandled.load();
     thread_ = std::thread([this, target = ::pthread_self()] {
       while (!stopping_) {
-        ::pthread_kill(target, kSignal);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (wakeUpsHandled.load() == sent_ && ::pthread_kill(target, kSignal) == 0) {
+          ++sent_;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
       }
     });
+    return true;
   }
 
-  // Every signal sent has been handled once the thread is joined.
   void stop() {
     if (thread_.joinable()) {
       stopping_ = true;
       thread_.join();
+      while (wakeUpsHandled.load() != sent_) {
+      }
     }
   }
 
@@ -352,6 +365,7 @@ class WaitInterrupter {
   static constexpr int kSignal = SIGURG;  // ignored unless handled: nobody else reacts to it
   std::thread thread_;
   std::atomic<bool> stopping_{false};
+  std::atomic<unsigned> sent_{0};
 };
 
 WaitInterrupter waitInterrupter;
@@ -360,6 +374,7 @@ WaitInterrupter waitInterrupter;
 ScriptedSystem* runningSystem = nullptr;
 Failure runningFailure = Failure::None;
 int strayWrites = 0;  // to anything but the output
+bool noInterrupter = false;
 
 long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept {
   waitInterrupter.stop();
@@ -371,17 +386,16 @@ long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int
   switch (call.result) {
     case ScriptedSystem::Result::Accepted:
       return static_cast<long>(call.accepted);
-    case ScriptedSystem::Result::Interrupted:
-      pointOutputAt(call.interruption == Interruption::CutShortStuck ||
-                    call.interruption == Interruption::WouldBlockStuck);
-      if (call.interruption == Interruption::WouldBlockStuck) {
-        waitInterrupter.start();
+    case ScriptedSystem::Result::Interrupted: {
+      const bool waits = call.interruption == Interruption::WouldBlockStuck;
+      pointOutputAt(waits || call.interruption == Interruption::CutShortStuck);
+      if (waits && !waitInterrupter.start()) {
+        noInterrupter = true;
+        pointOutputAt(false);  // a wait for room in the full pipe would never end
       }
-      error = call.interruption == Interruption::WouldBlock ||
-                      call.interruption == Interruption::WouldBlockStuck
-                  ? EAGAIN
-                  : EINTR;
+      error = waits || call.interruption == Interruption::WouldBlock ? EAGAIN : EINTR;
       return -1;
+    }
     case ScriptedSystem::Result::Refused:
       break;
   }
@@ -429,6 +443,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
   runningSystem = &system;
   runningFailure = c.failure;
   strayWrites = 0;
+  noInterrupter = false;
   ScriptedBreaks breaks(system, c.terminalShowed);
   std::vector<char> storage(c.storage);
   std::vector<StatementEnd> marks(c.marks);
@@ -485,6 +500,9 @@ Outcome runConsole(const Case& c, std::string& problem) {
   outcome.preparations = breaks.preparations;
   if (breaks.preparations > 0 && breaks.preparedFor != outputs().output) {
     problem = "the ending was made ready for another handle than the output";
+  }
+  if (noInterrupter) {
+    problem = "no signal handler to cut short a wait for room";
   }
   if (strayWrites != 0) {
     problem = "the console wrote to another handle than the output";
