@@ -6,13 +6,18 @@
 
 namespace symbols::testing {
 
-// Drives the console over a run the input describes, through seams for the
-// write and the break: statement texts and lengths, storage of any small size,
-// writes that take part of what they are given or are interrupted, a refusal
-// or a write that takes nothing at a chosen byte, and a break before a
-// statement ends, inside a write, or after the run. Compares what reached the
-// output, the report's place and number, and the status with a plain model.
-// Empty when they agree; else what differs.
+// Drives the console over a run the input describes, through a scripted
+// system and scripted breaks: statements of text, characters, line ends and
+// integers, a cleared screen ahead of them, storage of any small size; write
+// calls that accept part of what they are given, are cut short by a signal
+// with or without room in the output, would block with room or without (a
+// signal then cuts the wait short), or fail from a chosen byte on; a close
+// that fails; breaks raised before a statement ends, inside a chosen write
+// call, one more inside another, or in the close. Compares what reached the
+// output, the write calls, how the output ended, the report's place and
+// number, where the run stopped, the close and the ending's preparation with
+// a plain model of the console's rules. Empty when they agree; else what
+// differs, and the case in words.
 std::string checkConsoleCase(const std::uint8_t* data, std::size_t size);
 
 }  // namespace symbols::testing

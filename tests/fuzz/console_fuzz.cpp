@@ -1,5 +1,6 @@
-// libFuzzer target: the console's bookkeeping (held statements, partial
-// writes, the refused byte's statement, the break) against a plain model.
+// libFuzzer target: the console's bookkeeping (held statements, partial and
+// interrupted writes, the refused byte's statement, the breaks and the
+// ending they bring) against a plain model of its rules.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
