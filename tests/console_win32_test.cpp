@@ -393,7 +393,7 @@ std::size_t statementsBeforeDraw(int number) {
 // The scripted draws, with the event delivered at the seed or at one draw.
 class BreakingRandom final : public RandomSource {
  public:
-  BreakingRandom(const BreakMoment& moment)
+  explicit BreakingRandom(const BreakMoment& moment)
       : event_(moment.event),
         breakingDraw_(moment.at == At::Seed   ? 0
                       : moment.at == At::Draw ? moment.number
@@ -505,9 +505,8 @@ void breakWhileTheRunWorks(const ChildFiles& files) {
       {.output = file, .reportFallback = file, .handOver = kEach, .close = systemClose}, &breaks);
   testing::holdPartOfARun(program.console);
   const HANDLE routine = startTheRoutine(CTRL_C_EVENT);
-  volatile unsigned long steps = 0;
   while (WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
-    steps = steps + 1;
+    // The run's thread works on, and is never stopped for the routine.
   }
   DWORD answer = FALSE;
   GetExitCodeThread(routine, &answer);
@@ -657,7 +656,7 @@ void breakInAStatementsWrite(const ChildFiles& files) {
   exitAfter(end);
 }
 
-TEST(Win32BreakTest, OnAConsoleTheStatementTheBreakCutShortIsLeftAsCut) {
+TEST(Win32BreakTest, HandedOverAStatementAtATimeTheStatementABreakCutShortIsLeftAsCut) {
   const ChildFiles files;
   EXPECT_EXIT(breakInAStatementsWrite(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
   EXPECT_EQ(testing::readFile(files.output()), "\r\n***" + std::string(kBreakEnding));
