@@ -136,8 +136,9 @@ bool ctrlCWhileTheWriteIsStuck() {
     return false;
   }
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-  // The routine discards the keys with the run's thread stopped, and decides
-  // before that thread goes on: from here on the outcome is settled.
+  // The routine only counts the break and cuts the waiting write short; the
+  // run's thread then discards the keys and writes the ending, into the pipe
+  // that nobody has read yet.
   if (!check(waitUntil([&] { return waitingKeys(input) == 0; }),
              "the keys typed ahead were discarded")) {
     return false;

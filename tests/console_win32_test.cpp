@@ -1,25 +1,35 @@
 // The console over the Windows output handles: hand-overs, error codes, and
-// the control routine's own path.
+// breaks as the system delivers them, to the control routine on a thread of
+// its own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
 
-#include "app/run_storage.h"
+#include "console/break/breaks.h"
 #include "console/break/console_control-win32.h"
 #include "console/break/system_breaks.h"
 #include "console/output/output_console.h"
 #include "console/output/output_error.h"
 #include "console/output/standard_output.h"
+#include "console/output/write_all.h"
 #include "console/random/clock_random_source.h"
+#include "tests/support/capturing_console.h"
+#include "tests/support/event_log.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
+#include "tests/support/run_script.h"
+#include "tests/support/run_text.h"
+#include "tests/support/scripted_random.h"
 
 namespace symbols {
 namespace {
@@ -62,7 +72,8 @@ TEST(Win32ConsoleTest, APipeTakesTheWholeRunAndHasNoScreenToClear) {
   EXPECT_EQ(setup.output, pipe.writeEnd());
   EXPECT_EQ(setup.reportFallback, fallback.writeEnd());
   EXPECT_EQ(setup.handOver, HandOver::WholeRun);
-  EXPECT_EQ(setup.screenClearing, ScreenClearing::None);
+  EXPECT_TRUE(setup.clearingSequence.empty());
+  EXPECT_EQ(setup.clear, nullptr);
   EXPECT_NE(setup.close, nullptr) << "the program's output is closed and checked";
 }
 
@@ -70,7 +81,8 @@ TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
     SCOPED_TRACE(handOverName(handOver));
     Pipe pipe;
-    testing::ProgramConsole program({pipe.writeEnd(), pipe.writeEnd(), handOver});
+    testing::ProgramConsole program(
+        {.output = pipe.writeEnd(), .reportFallback = pipe.writeEnd(), .handOver = handOver});
     OutputConsole& console = program.console;
     console.clearScreen();
     console.writeInteger(66);
@@ -110,7 +122,8 @@ TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
     } else {
       output.closeRead();
     }
-    testing::ProgramConsole program({target, fallback.writeEnd(), handOver});
+    testing::ProgramConsole program(
+        {.output = target, .reportFallback = fallback.writeEnd(), .handOver = handOver});
     OutputConsole& console = program.console;
     console.writeText("first");
     (void)console.finishStatement(1);
@@ -179,277 +192,677 @@ TEST(Win32SeedTest, TheSourcesAreTheSystemsPreciseTimeAndThisProcesssId) {
   EXPECT_EQ(sources.processId, GetCurrentProcessId());
 }
 
-// A mark left in a C stream's buffer, in the file `path`: the process's exit
-// work (ExitProcess) flushes it there, the break's end of the program
-// (TerminateProcess) does not.
-void leaveExitWorkMark(const std::string& path) {
-  static std::FILE* stream = nullptr;
-  stream = std::fopen(path.c_str(), "w");
-  std::setvbuf(stream, nullptr, _IOFBF, 4096);
-  std::fputs("[exit work]", stream);
+// Breaks as the system delivers them. Each run goes on in a child process (a
+// death test) that makes its breaks as main() does, on the run's thread, and
+// the control routine is called on a thread of its own, as the system calls
+// it. A child ends as the program would, or with one of these statuses, which
+// no run gives, where it found what the test rules out.
+constexpr UINT kRoutineAnsweredOtherwise = 90;
+constexpr UINT kCountedOtherwise = 91;
+constexpr UINT kWentOnAfterTheBreak = 92;
+constexpr UINT kWroteAfterTheSecondBreak = 93;
+constexpr UINT kNoWriteWaited = 94;
+constexpr UINT kNoWriteFileImport = 95;
+constexpr UINT kRunFailed = 96;
+
+// The files a child writes and its test reads. The death test's child runs the
+// test again from its start, so the names must be the same in both processes:
+// the first makes a unique one and hands it on in the environment, which the
+// child inherits; the test forgets it, and the files, at its end.
+class ChildFiles {
+ public:
+  ChildFiles() {
+    char inherited[MAX_PATH] = {};
+    if (GetEnvironmentVariableA(kVariable, inherited, MAX_PATH) != 0) {
+      base_ = inherited;
+      return;
+    }
+    char folder[MAX_PATH] = {};
+    char path[MAX_PATH] = {};
+    EXPECT_NE(GetTempPathA(MAX_PATH, folder), 0U);
+    EXPECT_NE(GetTempFileNameA(folder, "sym", 0, path), 0U);
+    base_ = path;
+    SetEnvironmentVariableA(kVariable, base_.c_str());
+  }
+  ChildFiles(const ChildFiles&) = delete;
+  ChildFiles& operator=(const ChildFiles&) = delete;
+  ~ChildFiles() {
+    std::error_code ignored;
+    std::filesystem::remove(output(), ignored);
+    std::filesystem::remove(earlier(), ignored);
+    SetEnvironmentVariableA(kVariable, nullptr);
+  }
+
+  // What the run's output received.
+  std::string output() const { return base_; }
+  // What it held at a moment the test chose.
+  std::string earlier() const { return base_ + ".earlier"; }
+
+ private:
+  static constexpr const char* kVariable = "SYMBOLS_BREAK_TEST_FILES";
+  std::string base_;
+};
+
+HANDLE createFile(const std::string& path) {
+  return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-DWORD WINAPI deliver(void* event) {
+[[noreturn]] void exitWith(int status) {
+  ExitProcess(static_cast<UINT>(status));
+}
+
+// Ends the child with the status main() gives for a run that ended so.
+[[noreturn]] void exitAfter(OutputEnd end) {
+  switch (end) {
+    case OutputEnd::Complete:
+      exitWith(0);
+    case OutputEnd::Interrupted:
+      exitWith(kBreakExitStatus);
+    case OutputEnd::Failed:
+      break;
+  }
+  exitWith(kRunFailed);
+}
+
+// Runs `work` on a thread of its own; the handle tells when it has ended.
+template <typename Work>
+HANDLE startThread(Work& work) {
+  return CreateThread(
+      nullptr, 0,
+      [](void* argument) -> DWORD {
+        (*static_cast<Work*>(argument))();
+        return 0;
+      },
+      &work, 0, nullptr);
+}
+
+bool isBreak(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+// The child's breaks, made as main() makes them.
+SystemBreaks* childBreaks = nullptr;
+
+DWORD WINAPI callTheRoutine(void* event) {
   return static_cast<DWORD>(
       onConsoleControl(static_cast<DWORD>(reinterpret_cast<UINT_PTR>(event))));
 }
 
-// In a child process: a console that holds the whole run in a file is in the
-// middle of it when the control routine is called for `event`, on a thread
-// of its own, as the system calls it.
-void breakWhileCollecting(const std::string& path, DWORD event) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  leaveExitWorkMark(path + ".exit");
-  static RunStorage storage;
-  OutputConsole console({file, file, HandOver::WholeRun, ScreenClearing::None}, storage.bytes,
-                        storage.statements, storage.breakState);
-  prepareSignals(storage.breakState);
-  testing::holdPartOfARun(console);
-  HANDLE thread =
-      CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{event}), 0, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  DWORD handled = TRUE;
-  GetExitCodeThread(thread, &handled);
-  if (handled == FALSE) {
-    ExitProcess(7);  // the event is not a break: the program goes on
-  }
+HANDLE startTheRoutine(DWORD event) {
+  return CreateThread(nullptr, 0, callTheRoutine, reinterpret_cast<void*>(UINT_PTR{event}), 0,
+                      nullptr);
 }
 
-class Win32BreakTest : public ::testing::TestWithParam<DWORD> {};
-
-// The death test's child runs the test again from its start, so the file's
-// name must be the same in both processes: the first makes a unique one and
-// hands it on in the environment, which the child inherits.
-std::string breakOutputPath() {
-  constexpr const char* kVariable = "SYMBOLS_BREAK_TEST_OUTPUT";
-  char inherited[MAX_PATH] = {};
-  if (GetEnvironmentVariableA(kVariable, inherited, MAX_PATH) != 0) {
-    return inherited;
-  }
-  char folder[MAX_PATH] = {};
-  char path[MAX_PATH] = {};
-  EXPECT_NE(GetTempPathA(MAX_PATH, folder), 0U);
-  EXPECT_NE(GetTempFileNameA(folder, "sym", 0, path), 0U);
-  SetEnvironmentVariableA(kVariable, path);
-  return path;
-}
-
-// Forgets the file's name once the test is over, so that the next one makes its own.
-void forgetBreakOutput(const std::string& path) {
-  std::filesystem::remove(path);
-  std::filesystem::remove(path + ".exit");
-  SetEnvironmentVariableA("SYMBOLS_BREAK_TEST_OUTPUT", nullptr);
-}
-
-TEST_P(Win32BreakTest, ABreakHandsOverTheEndedStatementsWritesCaretCAndEnds255) {
-  const std::string path = breakOutputPath();
-  EXPECT_EXIT(breakWhileCollecting(path, GetParam()), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
-  EXPECT_EQ(testing::readFile(path + ".exit"), "") << "no exit work beside the stopped run";
-  forgetBreakOutput(path);
-}
-
-INSTANTIATE_TEST_SUITE_P(Events, Win32BreakTest, ::testing::Values(CTRL_C_EVENT, CTRL_BREAK_EVENT),
-                         [](const auto& info) {
-                           return info.param == CTRL_C_EVENT ? "CtrlC" : "CtrlBreak";
-                         });
-
-TEST(Win32BreakTest, ClosingTheWindowIsLeftToTheSystem) {
-  const std::string path = breakOutputPath();
-  EXPECT_EXIT(breakWhileCollecting(path, CTRL_CLOSE_EVENT), ::testing::ExitedWithCode(7), "");
-  forgetBreakOutput(path);
-}
-
-// A write call inside which a Ctrl-C comes, as the system calls the routine on
-// a thread of its own while the run's thread waits in the write; the call then
-// takes one byte.
-// The routine, called for Ctrl-C on a thread of its own and waited for; where
-// it did not say it handled the event, the output says so.
-void deliverAndWait(HANDLE output) {
-  HANDLE thread = CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}),
-                               0, nullptr);
-  WaitForSingleObject(thread, INFINITE);
-  DWORD handled = FALSE;
-  GetExitCodeThread(thread, &handled);
-  CloseHandle(thread);
-  if (handled != TRUE) {
-    int ignored = 0;
-    (void)systemWrite(output, "[not handled]", 13, ignored);
-  }
-}
-
-long breakInsideTheWrite(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
-  static bool broken = false;
-  if (!broken) {
-    broken = true;
-    deliverAndWait(output);
-    size = 1;
-  }
-  return systemWrite(output, bytes, size, error);
-}
-
-// In a child process: the run's one write is under way when the break comes.
-void breakWhileWriting(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  static RunStorage storage;
-  OutputConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, breakInsideTheWrite},
-                        storage.bytes, storage.statements, storage.breakState);
-  prepareSignals(storage.breakState);
-  testing::holdPartOfARun(console);
-  (void)console.finishStatement(3);
-  (void)console.finishRun();
-}
-
-TEST(Win32BreakTest, ABreakWhileTheRunsWriteIsUnderWayLosesNothingOfIt) {
-  const std::string path = breakOutputPath();
-  EXPECT_EXIT(breakWhileWriting(path), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "7^C\r\n");
-  forgetBreakOutput(path);
-}
-
-// The run's steps, and a write call that, made by the routine's thread, looks
-// whether the run goes on beside it, for 200 ms, and says so in the output.
-std::atomic<long> runSteps{0};
-DWORD runThreadId = 0;
-
-long watchTheRun(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
-  if (GetCurrentThreadId() != runThreadId) {
-    const long before = runSteps.load();
-    for (int look = 0; look < 200 && runSteps.load() == before; ++look) {
-      Sleep(1);
-    }
-    if (runSteps.load() != before) {
-      int ignored = 0;
-      (void)systemWrite(output, "[the run went on]", 17, ignored);
-    }
-  }
-  return systemWrite(output, bytes, size, error);
-}
-
-// In a child process: the run goes on working between two statements while
-// the control routine is called on a thread of its own. The routine stops the
-// run's thread before it writes.
-void breakWhileTheRunGoesOn(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  static RunStorage storage;
-  runThreadId = GetCurrentThreadId();
-  OutputConsole console({file, file, HandOver::WholeRun, ScreenClearing::None, watchTheRun},
-                        storage.bytes, storage.statements, storage.breakState);
-  prepareSignals(storage.breakState);
-  testing::holdPartOfARun(console);
-  CloseHandle(CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}), 0,
-                           nullptr));
-  for (;;) {
-    runSteps.fetch_add(1);
-  }
-}
-
-TEST(Win32BreakTest, TheRunsThreadIsStoppedBeforeTheRoutineWrites) {
-  const std::string path = breakOutputPath();
-  EXPECT_EXIT(breakWhileTheRunGoesOn(path), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
-  forgetBreakOutput(path);
-}
-
-// The control routine, called again once the first call's write is stuck on
-// a pipe nobody reads.
-HANDLE stuckPipe = nullptr;
-
-DWORD WINAPI deliverOnceStuck(void* /*unused*/) {
-  DWORD waiting = 0;
-  while (PeekNamedPipe(stuckPipe, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting == 0) {
+// Calls the routine for `event` on a thread of its own and, on the calling
+// thread, looks at the breaks as the run's thread does at a statement, until
+// the count moves or the routine returns; then waits for the routine. Ends the
+// child where a break is not counted once and handled, or another event is
+// counted or taken from the system.
+void breakAndLook(DWORD event) {
+  const int before = childBreaks->count();
+  const HANDLE routine = startTheRoutine(event);
+  while (childBreaks->count() == before && WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
     Sleep(1);
   }
-  return static_cast<DWORD>(onConsoleControl(CTRL_C_EVENT));
+  WaitForSingleObject(routine, INFINITE);
+  DWORD answer = 2;
+  GetExitCodeThread(routine, &answer);
+  CloseHandle(routine);
+  if (answer != (isBreak(event) ? TRUE : FALSE)) {
+    ExitProcess(kRoutineAnsweredOtherwise);
+  }
+  if (childBreaks->count() != before + (isBreak(event) ? 1 : 0)) {
+    ExitProcess(kCountedOtherwise);
+  }
 }
 
-// In a child process: the first break's write of the held run is stuck; a
-// second break ends the program at once. (Wine delivers no second console
-// event while the first routine runs, so the routine is called directly.)
-void secondBreakWhileTheFirstIsStuck() {
-  HANDLE pipeWrite = nullptr;
-  CreatePipe(&stuckPipe, &pipeWrite, nullptr, 1);
-  static RunStorage storage;
-  OutputConsole console({pipeWrite, pipeWrite, HandOver::WholeRun, ScreenClearing::None},
-                        storage.bytes, storage.statements, storage.breakState);
-  prepareSignals(storage.breakState);
-  testing::holdPartOfARun(console);
-  HANDLE second = CreateThread(nullptr, 0, deliverOnceStuck, nullptr, 0, nullptr);
-  CloseHandle(CreateThread(nullptr, 0, deliver, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}), 0,
-                           nullptr));
-  WaitForSingleObject(second, INFINITE);
+void deliverEveryEvent() {
+  SystemBreaks breaks;
+  childBreaks = &breaks;
+  for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT,
+                            CTRL_SHUTDOWN_EVENT, CTRL_C_EVENT}) {
+    breakAndLook(event);
+  }
+  exitWith(breaks.count());
 }
 
-TEST(Win32BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
-  EXPECT_EXIT(secondBreakWhileTheFirstIsStuck(), ::testing::ExitedWithCode(255), "");
+TEST(Win32BreakTest, CtrlCAndCtrlBreakAreCountedOnceEachAndOtherEventsLeftToTheSystem) {
+  EXPECT_EXIT(deliverEveryEvent(), ::testing::ExitedWithCode(3), "");
 }
 
-// A write call that, made by the first break's routine for the held run,
-// brings a second break inside it, waits for that one's routine, and then
-// takes one byte: the ending goes on.
-DWORD endingThreadId = 0;
+// A whole run, 30 positions: statements 1 and 2 are the header, 3 to 32 the
+// listing, 33 to 35 the lines before the row, 36 to 65 the row, 66 to 68 the
+// closing lines and 69 the verdict.
+const std::vector<std::string> kGroups = testing::alternatingGroups(10, 3);
 
-long secondBreakInsideTheEnding(HANDLE output, const char* bytes, std::size_t size,
-                                int& error) noexcept {
-  if (endingThreadId == 0 && GetCurrentThreadId() != runThreadId) {
-    endingThreadId = GetCurrentThreadId();
-    deliverAndWait(output);
-    size = 1;
+std::vector<testing::RunStatement> runStatements() {
+  return testing::runStatements(testing::rowOf(kGroups));
+}
+
+// Where in the run an event comes.
+enum class At {
+  Seed,   // as the random source is seeded, before the first statement
+  Draw,   // in the random draw `number`, from 1
+  Write,  // in the write call `number` to the output, from 1; kLastWrite: the run's last
+};
+constexpr int kLastWrite = 0;
+
+struct BreakMoment {
+  const char* name;
+  DWORD event;
+  HandOver handOver;
+  At at;
+  int number;
+};
+
+void PrintTo(const BreakMoment& moment, std::ostream* out) {
+  *out << moment.name;
+}
+
+// The write call an event comes in: the run's one write, or a statement's.
+int writeNumber(const BreakMoment& moment) {
+  if (moment.at != At::Write) {
+    return 0;
+  }
+  if (moment.number != kLastWrite) {
+    return moment.number;
+  }
+  return moment.handOver == HandOver::WholeRun ? 1 : static_cast<int>(runStatements().size());
+}
+
+// How many statements the run has ended at draw `number`, as a console that
+// keeps every statement sees it.
+std::size_t statementsBeforeDraw(int number) {
+  testing::EventLog events;
+  testing::CapturingConsole console(&events);
+  testing::ScriptedRandom random(testing::drawsForGroups(kGroups), &events);
+  EXPECT_EQ(testing::runExerciseOn(console, random), 0);
+  std::size_t statements = 0;
+  int draws = 0;
+  for (const std::string& event : events) {
+    if (event == "draw" && ++draws == number) {
+      return statements;
+    }
+    statements += event == "statement" ? 1 : 0;
+  }
+  ADD_FAILURE() << "the run makes " << draws << " draws, not " << number;
+  return statements;
+}
+
+// The scripted draws, with the event delivered at the seed or at one draw.
+class BreakingRandom final : public RandomSource {
+ public:
+  explicit BreakingRandom(const BreakMoment& moment)
+      : event_(moment.event),
+        breakingDraw_(moment.at == At::Seed   ? 0
+                      : moment.at == At::Draw ? moment.number
+                                              : -1) {}
+
+  void seedFromClock() override {
+    script_.seedFromClock();
+    if (breakingDraw_ == 0) {
+      breakAndLook(event_);
+    }
+  }
+  std::int16_t random(std::int16_t n) override {
+    if (++draws_ == breakingDraw_) {
+      breakAndLook(event_);
+    }
+    return script_.random(n);
+  }
+
+ private:
+  testing::ScriptedRandom script_{testing::drawsForGroups(kGroups)};
+  DWORD event_;
+  int breakingDraw_;
+  int draws_ = 0;
+};
+
+// The write call a break comes in, and the event; every call is the system's.
+int breakingWrite = 0;
+DWORD writeEvent = CTRL_C_EVENT;
+int writesMade = 0;
+
+long breakInAWrite(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
+  if (++writesMade == breakingWrite) {
+    breakAndLook(writeEvent);
   }
   return systemWrite(output, bytes, size, error);
 }
 
-// In a child process: the first break writes the held run when a second one
-// comes.
-void secondBreakWhileTheEndingGoesOn(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  static RunStorage storage;
-  runThreadId = GetCurrentThreadId();
-  OutputConsole console(
-      {file, file, HandOver::WholeRun, ScreenClearing::None, secondBreakInsideTheEnding},
-      storage.bytes, storage.statements, storage.breakState);
-  prepareSignals(storage.breakState);
-  testing::holdPartOfARun(console);
-  deliverAndWait(file);  // not reached: the first break ends the program
+// In a child process: the whole run, driven as main() drives it, into a file.
+void runWithAnEvent(const BreakMoment& moment, const std::string& path) {
+  SystemBreaks breaks;
+  childBreaks = &breaks;
+  const HANDLE file = createFile(path);
+  breakingWrite = writeNumber(moment);
+  writeEvent = moment.event;
+  testing::ProgramConsole program({.output = file,
+                                   .reportFallback = file,
+                                   .handOver = moment.handOver,
+                                   .write = breakInAWrite,
+                                   .close = systemClose},
+                                  &breaks);
+  BreakingRandom random(moment);
+  exitWith(testing::runExerciseOn(program.console, random));
 }
 
-TEST(Win32BreakTest, ASecondBreakWhileTheEndingGoesOnChangesNothing) {
-  const std::string path = breakOutputPath();
-  EXPECT_EXIT(secondBreakWhileTheEndingGoesOn(path), ::testing::ExitedWithCode(255), "");
-  EXPECT_EQ(testing::readFile(path), std::string(testing::kEndedPartOfTheRun) + "^C\r\n");
-  forgetBreakOutput(path);
+class Win32BreakMomentTest : public ::testing::TestWithParam<BreakMoment> {};
+
+// A break is handled when the run next finishes a statement: the statement
+// under way when it came ends too, and every ended statement reaches the
+// output, then ^C and a line end, status 255. Another event changes nothing.
+TEST_P(Win32BreakMomentTest, ABreakEndsTheRunAtItsNextStatement) {
+  const BreakMoment& moment = GetParam();
+  const ChildFiles files;
+  const std::vector<testing::RunStatement> statements = runStatements();
+  std::size_t ended = 0;  // when the event comes
+  if (moment.at == At::Draw) {
+    ended = statementsBeforeDraw(moment.number);
+  } else if (moment.at == At::Write) {
+    ended = moment.handOver == HandOver::WholeRun ? statements.size()
+                                                  : static_cast<std::size_t>(writeNumber(moment));
+  }
+  const std::size_t written =
+      isBreak(moment.event) ? std::min(ended + 1, statements.size()) : statements.size();
+  std::string expected;
+  for (std::size_t index = 0; index < written; ++index) {
+    expected += statements[index].text;
+  }
+  if (isBreak(moment.event)) {
+    expected += kBreakEnding;
+  }
+  EXPECT_EXIT(runWithAnEvent(moment, files.output()),
+              ::testing::ExitedWithCode(isBreak(moment.event) ? kBreakExitStatus : 0), "");
+  EXPECT_EQ(testing::readFile(files.output()), expected);
 }
 
-// In a child process: the run's output refuses its write, and a break comes
-// before and after the report.
-void breakAfterAFailure(const std::string& path) {
-  HANDLE report = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+constexpr auto kWhole = HandOver::WholeRun;
+constexpr auto kEach = HandOver::EachStatement;
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, Win32BreakMomentTest,
+    ::testing::Values(
+        BreakMoment{"CtrlCAtTheSeed", CTRL_C_EVENT, kWhole, At::Seed, 0},
+        BreakMoment{"CtrlBreakAtTheFirstDraw", CTRL_BREAK_EVENT, kWhole, At::Draw, 1},
+        BreakMoment{"CtrlCMidListing", CTRL_C_EVENT, kEach, At::Draw, 20},
+        BreakMoment{"CtrlBreakInARowSymbolsWrite", CTRL_BREAK_EVENT, kEach, At::Write, 40},
+        BreakMoment{"CtrlCInTheVerdictsWrite", CTRL_C_EVENT, kEach, At::Write, kLastWrite},
+        BreakMoment{"CtrlBreakInTheRunsOneWrite", CTRL_BREAK_EVENT, kWhole, At::Write, kLastWrite},
+        BreakMoment{"ClosingTheWindowMidListing", CTRL_CLOSE_EVENT, kWhole, At::Draw, 20},
+        BreakMoment{"LoggingOffInAStatementsWrite", CTRL_LOGOFF_EVENT, kEach, At::Write, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a child process: the routine is called while the run's thread goes on
+// working and does not look at the breaks; the routine cannot know that it
+// never will, and returns in its own time. What the output held then is kept
+// for the test; then the run's thread finishes its statement.
+void breakWhileTheRunWorks(const ChildFiles& files) {
+  SystemBreaks breaks;
+  const HANDLE file = createFile(files.output());
+  testing::ProgramConsole program(
+      {.output = file, .reportFallback = file, .handOver = kEach, .close = systemClose}, &breaks);
+  testing::holdPartOfARun(program.console);
+  const HANDLE routine = startTheRoutine(CTRL_C_EVENT);
+  while (WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
+    // The run's thread works on, and is never stopped for the routine.
+  }
+  DWORD answer = FALSE;
+  GetExitCodeThread(routine, &answer);
+  if (answer != TRUE) {
+    ExitProcess(kRoutineAnsweredOtherwise);
+  }
+  testing::writeFile(files.earlier(), testing::readFile(files.output()));
+  if (program.console.finishStatement(3)) {
+    ExitProcess(kWentOnAfterTheBreak);
+  }
+  exitAfter(program.console.finishRun());
+}
+
+TEST(Win32BreakTest, TheRoutineNeverWritesTheRunsThreadEndsTheRunAtItsNextStatement) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakWhileTheRunWorks(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
+  EXPECT_EQ(testing::readFile(files.earlier()), testing::kEndedPartOfTheRun)
+      << "only the statements handed over before the break";
+  EXPECT_EQ(testing::readFile(files.output()),
+            std::string(testing::kEndedPartOfTheRun) + "7" + std::string(kBreakEnding));
+}
+
+// A pipe whose write waits until a reader has taken every byte of it: one of
+// a byte, which nobody reads until the test says so.
+struct StuckPipe {
+  StuckPipe() { CreatePipe(&read, &write, nullptr, 1); }
+
+  // Waits until a write waits in the pipe; ends the child where the pipe's
+  // write end is closed first.
+  void awaitWrite() const {
+    DWORD waiting = 0;
+    while (PeekNamedPipe(read, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting == 0) {
+      Sleep(1);
+    }
+    if (waiting == 0) {
+      ExitProcess(kNoWriteWaited);
+    }
+  }
+  std::string take(std::size_t count) const {
+    std::string taken(count, '\0');
+    std::size_t done = 0;
+    DWORD size = 0;
+    while (done < count && ReadFile(read, taken.data() + done, static_cast<DWORD>(count - done),
+                                    &size, nullptr) != 0) {
+      done += size;
+    }
+    taken.resize(done);
+    return taken;
+  }
+  // Everything until the write end is closed.
+  std::string takeAll() const {
+    std::string taken;
+    char buffer[4096];
+    DWORD size = 0;
+    while (ReadFile(read, buffer, sizeof buffer, &size, nullptr) != 0) {
+      taken.append(buffer, size);
+    }
+    return taken;
+  }
+
+  HANDLE read = nullptr;
+  HANDLE write = nullptr;
+};
+
+void routineOnThisThread() {
+  if (onConsoleControl(CTRL_C_EVENT) != TRUE) {
+    ExitProcess(kRoutineAnsweredOtherwise);
+  }
+}
+
+// In a child process: the run's one write waits on a pipe nobody reads when
+// the routine is called on a thread of its own. The routine returns once the
+// run's thread has looked at the breaks, which it does only after its write
+// returned: cut short. Then either the pipe is read to its end, or a second
+// break comes while the ending's own write waits.
+void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
+  SystemBreaks breaks;
+  const StuckPipe pipe;
+  testing::ProgramConsole program({.output = pipe.write,
+                                   .reportFallback = pipe.write,
+                                   .handOver = kWhole,
+                                   .close = systemClose},
+                                  &breaks);
+  testing::holdPartOfARun(program.console);
+  auto system = [&] {
+    pipe.awaitWrite();
+    routineOnThisThread();
+    if (!secondBreak) {
+      testing::writeFile(files.output(), pipe.takeAll());
+      return;
+    }
+    // The cut write's bytes are gone: any now waiting are the ending's.
+    pipe.awaitWrite();
+    routineOnThisThread();
+    // The run's thread has seen the second break after its write returned cut
+    // short: it must end the program now, and write nothing more.
+    pipe.awaitWrite();
+    ExitProcess(kWroteAfterTheSecondBreak);
+  };
+  const HANDLE other = startThread(system);
+  const OutputEnd end = program.console.finishRun();
+  if (!secondBreak) {
+    WaitForSingleObject(other, INFINITE);
+  }
+  exitAfter(end);
+}
+
+TEST(Win32BreakTest, TheFirstBreakCutsShortTheRunsStuckWriteAndTheRunsThreadWritesTheEnding) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakWhileTheRunsWriteWaits(files, false),
+              ::testing::ExitedWithCode(kBreakExitStatus), "");
+  EXPECT_EQ(testing::readFile(files.output()),
+            std::string(testing::kEndedPartOfTheRun) + std::string(kBreakEnding))
+      << "the ended statements once, not the open one";
+}
+
+TEST(Win32BreakTest, ASecondBreakWhileTheEndingsWriteIsStuckEndsTheProgramAtOnce) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakWhileTheRunsWriteWaits(files, true), ::testing::ExitedWithCode(kBreakExitStatus),
+              "");
+}
+
+// In a child process: statements handed over one at a time, as to a console;
+// the second one's write waits with three of its bytes taken when the break
+// comes. Those three stay, and ^C follows them.
+void breakInAStatementsWrite(const ChildFiles& files) {
+  SystemBreaks breaks;
+  const StuckPipe pipe;
+  testing::ProgramConsole program(
+      {.output = pipe.write, .reportFallback = pipe.write, .handOver = kEach, .close = systemClose},
+      &breaks);
+  auto system = [&] {
+    std::string received = pipe.take(5);  // CR LF, and three of the eight stars
+    routineOnThisThread();
+    received += pipe.takeAll();
+    testing::writeFile(files.output(), received);
+  };
+  const HANDLE other = startThread(system);
+  program.console.endLine();
+  const bool firstGoesOn = program.console.finishStatement(1);
+  program.console.writeText("********");
+  if (!firstGoesOn || program.console.finishStatement(2)) {
+    ExitProcess(kWentOnAfterTheBreak);
+  }
+  const OutputEnd end = program.console.finishRun();
+  WaitForSingleObject(other, INFINITE);
+  exitAfter(end);
+}
+
+TEST(Win32BreakTest, HandedOverAStatementAtATimeTheStatementABreakCutShortIsLeftAsCut) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakInAStatementsWrite(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
+  EXPECT_EQ(testing::readFile(files.output()), "\r\n***" + std::string(kBreakEnding));
+}
+
+// kernel32's WriteFile as this program imports it, which systemWrite calls;
+// null where the import table holds no such entry.
+ULONG_PTR* importedWriteFile() {
+  auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports =
+      headers->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  for (auto* library =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+       library->Name != 0; ++library) {
+    if (lstrcmpiA(reinterpret_cast<const char*>(base + library->Name), "kernel32.dll") != 0) {
+      continue;
+    }
+    const auto* names =
+        reinterpret_cast<const IMAGE_THUNK_DATA*>(base + library->OriginalFirstThunk);
+    auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + library->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+        continue;
+      }
+      const auto* import =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+      if (std::strcmp(reinterpret_cast<const char*>(import->Name), "WriteFile") == 0) {
+        return &slots->u1.Function;
+      }
+    }
+  }
+  return nullptr;
+}
+
+using WriteFileCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+WriteFileCall systemsWriteFile = nullptr;
+
+// The write call to the output that a break cancels, and how much of it the
+// system took before.
+HANDLE cancelledOutput = nullptr;
+int cancelledCall = 0;
+DWORD takenBeforeTheCancel = 0;
+int callsToTheOutput = 0;
+
+// WriteFile as the system answers a write that another thread cancelled after
+// it had taken part of the bytes: that part is written, a break comes, and
+// the call fails as cancelled, with the part's size in `written`.
+BOOL WINAPI writeFileCancelledAfterPart(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                                        LPOVERLAPPED overlapped) {
+  if (file != cancelledOutput || ++callsToTheOutput != cancelledCall) {
+    return systemsWriteFile(file, bytes, size, written, overlapped);
+  }
+  if (systemsWriteFile(file, bytes, std::min(size, takenBeforeTheCancel), written, overlapped) ==
+      0) {
+    return FALSE;
+  }
+  breakAndLook(CTRL_C_EVENT);
+  SetLastError(ERROR_OPERATION_ABORTED);
+  return FALSE;
+}
+
+// Puts writeFileCancelledAfterPart in WriteFile's place for this process.
+void cancelAWriteAfterPart(HANDLE output, int call, DWORD taken) {
+  ULONG_PTR* const slot = importedWriteFile();
+  if (slot == nullptr) {
+    ExitProcess(kNoWriteFileImport);
+  }
+  cancelledOutput = output;
+  cancelledCall = call;
+  takenBeforeTheCancel = taken;
+  systemsWriteFile = reinterpret_cast<WriteFileCall>(*slot);
+  DWORD access = 0;
+  VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &access);
+  *slot = reinterpret_cast<ULONG_PTR>(&writeFileCancelledAfterPart);
+  VirtualProtect(slot, sizeof *slot, access, &access);
+}
+
+// Which write a break cancels after the system took part of it: the run's
+// (the first break), or the ending's (a second break, after a first at a
+// statement).
+enum class CancelledWrite { TheRuns, TheEndings };
+
+struct PartCase {
+  const char* name;
+  CancelledWrite write;
+  std::string_view received;
+};
+
+void PrintTo(const PartCase& partCase, std::ostream* out) {
+  *out << partCase.name;
+}
+
+// In a child process: the held part of a run, into a file, whose first write
+// a break cancels after three bytes.
+void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
+  SystemBreaks breaks;
+  childBreaks = &breaks;
+  const HANDLE file = createFile(files.output());
+  cancelAWriteAfterPart(file, 1, 3);
+  testing::ProgramConsole program(
+      {.output = file, .reportFallback = file, .handOver = kWhole, .close = systemClose}, &breaks);
+  testing::holdPartOfARun(program.console);
+  if (partCase.write == CancelledWrite::TheEndings) {
+    breakAndLook(CTRL_C_EVENT);
+    if (program.console.finishStatement(3)) {
+      ExitProcess(kWentOnAfterTheBreak);
+    }
+  }
+  exitAfter(program.console.finishRun());
+}
+
+class Win32PartWrittenTest : public ::testing::TestWithParam<PartCase> {};
+
+// The bytes a cancelled write took are written: the write goes on after them,
+// and a second break finds the ending making progress.
+TEST_P(Win32PartWrittenTest, AWriteCancelledAfterPartOfItsBytesMadeProgress) {
+  const ChildFiles files;
+  EXPECT_EXIT(cancelAfterThreeBytes(GetParam(), files), ::testing::ExitedWithCode(kBreakExitStatus),
+              "");
+  EXPECT_EQ(testing::readFile(files.output()), GetParam().received);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, Win32PartWrittenTest,
+    ::testing::Values(PartCase{"TheRunsWrite", CancelledWrite::TheRuns, "\r\n66 81 ^C\r\n"},
+                      PartCase{"TheEndingsWrite", CancelledWrite::TheEndings, "\r\n66 81 7^C\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A close that a break follows at once, once the handle is closed.
+int closeThenBreak(HANDLE output) noexcept {
+  const int error = systemClose(output);
+  breakAndLook(CTRL_C_EVENT);
+  return error;
+}
+
+// In a child process: a whole run into a file, and a break once the output is
+// closed: inside the close call, or once the run has returned.
+void breakAfterTheClose(bool inTheCloseCall, const std::string& path) {
+  SystemBreaks breaks;
+  childBreaks = &breaks;
+  const HANDLE file = createFile(path);
+  testing::ProgramConsole program({.output = file,
+                                   .reportFallback = file,
+                                   .handOver = kWhole,
+                                   .close = inTheCloseCall ? closeThenBreak : systemClose},
+                                  &breaks);
+  testing::ScriptedRandom random(testing::drawsForGroups(kGroups));
+  const int status = testing::runExerciseOn(program.console, random);
+  if (!inTheCloseCall) {
+    breakAndLook(CTRL_C_EVENT);
+  }
+  exitWith(status);
+}
+
+class Win32AfterTheCloseTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Win32AfterTheCloseTest, ABreakOnceTheOutputIsClosedChangesNothing) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakAfterTheClose(GetParam(), files.output()), ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testing::readFile(files.output()), testing::expectedRunText(testing::rowOf(kGroups)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Win32AfterTheCloseTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "InTheCloseCall" : "OnceTheRunHasReturned";
+});
+
+// A write call that a break follows whenever the system refuses it.
+long refuseThenBreak(HANDLE output, const char* bytes, std::size_t size, int& error) noexcept {
+  const long written = systemWrite(output, bytes, size, error);
+  if (written < 0) {
+    breakAndLook(CTRL_C_EVENT);
+  }
+  return written;
+}
+
+// In a child process: a whole run into a pipe nobody will read, whose first
+// write the system refuses; a break follows that refusal and the report's on
+// the same output, before the report goes to the file.
+void breakAfterARefusal(HandOver handOver, const std::string& path) {
+  SystemBreaks breaks;
+  childBreaks = &breaks;
+  const HANDLE report = createFile(path);
   Pipe output;
   output.closeRead();
-  static RunStorage storage;
-  OutputConsole console({output.writeEnd(), report, HandOver::WholeRun, ScreenClearing::None},
-                        storage.bytes, storage.statements, storage.breakState);
-  prepareSignals(storage.breakState);
-  console.writeText("\r\n");
-  (void)console.finishStatement(1);
-  const int code = console.finishRun();
-  deliverAndWait(report);
-  console.reportFailure("report\r\n");
-  deliverAndWait(report);
-  ExitProcess(static_cast<UINT>(code));
+  testing::ProgramConsole program({.output = output.writeEnd(),
+                                   .reportFallback = report,
+                                   .handOver = handOver,
+                                   .write = refuseThenBreak,
+                                   .close = systemClose},
+                                  &breaks);
+  testing::ScriptedRandom random(testing::drawsForGroups(kGroups));
+  exitWith(testing::runExerciseOn(program.console, random));
 }
 
-TEST(Win32BreakTest, ABreakAfterAFailureChangesNothing) {
-  const std::string path = breakOutputPath();
-  EXPECT_EXIT(breakAfterAFailure(path), ::testing::ExitedWithCode(113), "");
-  EXPECT_EQ(testing::readFile(path), "report\r\n");
-  forgetBreakOutput(path);
+class Win32AfterAFailureTest : public ::testing::TestWithParam<HandOver> {};
+
+TEST_P(Win32AfterAFailureTest, ABreakWithARefusalChangesNothing) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakAfterARefusal(GetParam(), files.output()), ::testing::ExitedWithCode(113), "");
+  EXPECT_EQ(testing::readFile(files.output()), "Runtime error 113 at 0001:0001.\r\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(HandOvers, Win32AfterAFailureTest, ::testing::Values(kEach, kWhole),
+                         [](const auto& info) { return std::string(handOverName(info.param)); });
 
 }  // namespace
 }  // namespace symbols
