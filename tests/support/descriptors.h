@@ -49,6 +49,7 @@ class FullPipe {
   FullPipe& operator=(const FullPipe&) = delete;
   ~FullPipe();
 
+  int readEnd() const { return fds_[0]; }
   int writeEnd() const { return fds_[1]; }
   std::size_t fillerSize() const { return filler_; }
   void setWriterNonBlocking();
