@@ -350,16 +350,18 @@ TEST_P(FailedCloseTest, IsReportedOnTheStandardErrorAndTheOutputGetsNothingMore)
   setup.launcher = underStrace(directory.file("trace"));
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   ASSERT_EQ(runSymbols(setup).exitCode(), 0);
-  const std::map<std::string, int> before =
-      callsBefore(testing::readFile(directory.file("trace")), "close(1)");
-  ASSERT_GT(before.at("write"), 0) << "the program closes its standard output after the run";
+  const std::string log = testing::readFile(directory.file("trace"));
+  ASSERT_NE(("\n" + log).find("\nclose(1)"), std::string::npos)
+      << "the program closes its standard output";
+  std::map<std::string, int> before = callsBefore(log, "close(1)");
+  ASSERT_GT(before["write"], 0) << "after the run's write";
 
-  const int close = (before.contains("close") ? before.at("close") : 0) + 1;
+  const int close = before["close"] + 1;
   std::vector<std::string> injections = {
       "close:error=EIO:" + std::string(GetParam().breakInTheClose ? "signal=SIGINT:" : "") +
       "when=" + std::to_string(close)};
   if (GetParam().breakAfter) {
-    injections.push_back("write:signal=SIGINT:when=" + std::to_string(before.at("write") + 1));
+    injections.push_back("write:signal=SIGINT:when=" + std::to_string(before["write"] + 1));
   }
   setup.launcher = underStrace(directory.file("trace"), injections);
   const ChildResult result = runSymbols(setup);

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
