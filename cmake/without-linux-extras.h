@@ -5,3 +5,13 @@
 // it back.
 #include <signal.h>
 #undef SI_KERNEL
+// With SYMBOLS_WITHOUT_ECHOCTL defined too (CXXFLAGS=-DSYMBOLS_WITHOUT_ECHOCTL),
+// the build is that of a system whose terminals name no mode for echoing
+// control keys: ECHOCTL is hidden the same way, and the program writes ^C
+// itself. Without it the build stays that of the usual such system, which
+// names ECHOCTL, so that the ^C decision for a signal it cannot tell from a
+// typed key is still tried.
+#ifdef SYMBOLS_WITHOUT_ECHOCTL
+#include <termios.h>
+#undef ECHOCTL
+#endif

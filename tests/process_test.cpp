@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -263,44 +265,105 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
   EXPECT_EQ(result.err, "");
 }
 
+// strace places a fault or a signal at a chosen system call of the program, so
+// that a test meets an exact moment. Skips under an emulator, whose calls
+// strace would see, and without strace (failing under CI).
+void needStrace(const std::string& why) {
+  testing::skipWhenEmulated("strace would trace the emulator, not the program");
+  if (!::testing::Test::IsSkipped() && !testing::toolFound(SYMBOLS_STRACE)) {
+    testing::skipOrFailUnderCi("strace is not installed: " + why);
+  }
+}
+
+// The calls the placing tests count and place things at.
+#ifdef SYS_poll
+constexpr const char* kPoll = "poll";
+#else
+constexpr const char* kPoll = "ppoll";
+#endif
+const std::string kPlacedCalls = std::string("write,close,rt_sigreturn,") + kPoll;
+
+// A launcher that runs the program under strace, which logs the calls in
+// kPlacedCalls to `log` and makes each of `injections` (strace's inject
+// option, such as "close:error=EIO:when=9").
+std::vector<std::string> underStrace(const std::string& log,
+                                     const std::vector<std::string>& injections = {}) {
+  std::vector<std::string> launcher = {SYMBOLS_STRACE, "-qq",         "-e", "trace=" + kPlacedCalls,
+                                       "-e",           "signal=none", "-o", log};
+  for (const std::string& injection : injections) {
+    launcher.insert(launcher.end(), {"-e", "inject=" + injection});
+  }
+  return launcher;
+}
+
+// How many calls of each kind a strace log shows before its first line that
+// starts with `line`. strace counts a call from the process's start on, the
+// dynamic loader's and a sanitizer's calls too: the tests count them in a run
+// without faults, and the same program makes the same ones again.
+std::map<std::string, int> callsBefore(const std::string& log, std::string_view line) {
+  std::map<std::string, int> calls;
+  std::istringstream lines(log);
+  for (std::string call; std::getline(lines, call) && !call.starts_with(line);) {
+    ++calls[call.substr(0, call.find('('))];
+  }
+  return calls;
+}
+
+// The calls the program makes before its first write to its standard output,
+// the run's own first write: counted in a run under strace into a pipe.
+std::map<std::string, int> callsBeforeTheRun() {
+  testing::TemporaryDirectory directory;
+  ChildSetup setup;
+  setup.launcher = underStrace(directory.file("trace"));
+  // LeakSanitizer, in the sanitized build, cannot run under a tracer.
+  setup.extraEnvironment = {"TERM=dumb", "ASAN_OPTIONS=detect_leaks=0"};
+  EXPECT_EQ(runSymbols(setup).exitCode(), 0);
+  const std::string log = testing::readFile(directory.file("trace"));
+  EXPECT_NE(("\n" + log).find("\nwrite(1, "), std::string::npos) << log;
+  return callsBefore(log, "write(1, ");
+}
+
 // strace makes the program's close of descriptor 1 fail with EIO without
 // doing it, as a system may refuse a close before it does anything: the
 // descriptor stays open. The run went out before the close; the report goes
-// to the standard error, and nothing more to the output. Only that one close
-// fails (a dynamic loader closes files of its own first): a run under strace
-// without the fault counts the closes up to it, and the same program makes the
-// same ones again.
-TEST(OutputFaultTest, AFailedCloseIsReportedOnTheStandardErrorAndTheOutputGetsNothingMore) {
-  testing::skipWhenEmulated("strace would trace the emulator, not the program");
-  if (IsSkipped()) {
-    return;
-  }
-  if (!testing::toolFound(SYMBOLS_STRACE)) {
-    testing::skipOrFailUnderCi("strace is not installed: no close can be made to fail");
-    return;
-  }
+// to the standard error, and nothing more to the output, whichever break
+// comes with the failure. Only that one close fails (a dynamic loader closes
+// files of its own first).
+struct FailedCloseCase {
+  const char* name;
+  bool breakInTheClose;  // a SIGINT comes as the close is called
+  bool breakAfter;       // a SIGINT comes as the report is written, after the failed close
+};
+
+void PrintTo(const FailedCloseCase& closeCase, std::ostream* out) {
+  *out << closeCase.name;
+}
+
+class FailedCloseTest : public ::testing::TestWithParam<FailedCloseCase> {
+ protected:
+  void SetUp() override { needStrace("no close can be made to fail"); }
+};
+
+TEST_P(FailedCloseTest, IsReportedOnTheStandardErrorAndTheOutputGetsNothingMore) {
   testing::TemporaryDirectory directory;
-  const std::vector<std::string> strace = {SYMBOLS_STRACE, "-qq", "-e",
-                                           "trace=close",  "-e",  "signal=none"};
   ChildSetup setup;
-  setup.launcher = strace;
-  setup.launcher.insert(setup.launcher.end(), {"-o", directory.file("trace")});
-  // LeakSanitizer, in the sanitized build, cannot run under a tracer.
+  setup.launcher = underStrace(directory.file("trace"));
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   ASSERT_EQ(runSymbols(setup).exitCode(), 0);
-  std::istringstream trace(testing::readFile(directory.file("trace")));
-  std::size_t closes = 0;
-  bool closedOutput = false;
-  for (std::string line; !closedOutput && std::getline(trace, line);) {
-    closes += line.starts_with("close(") ? 1 : 0;
-    closedOutput = line.starts_with("close(1)");
-  }
-  ASSERT_TRUE(closedOutput) << "the program closes its standard output";
+  const std::string log = testing::readFile(directory.file("trace"));
+  ASSERT_NE(("\n" + log).find("\nclose(1)"), std::string::npos)
+      << "the program closes its standard output";
+  std::map<std::string, int> before = callsBefore(log, "close(1)");
+  ASSERT_GT(before["write"], 0) << "after the run's write";
 
-  setup.launcher = strace;
-  setup.launcher.insert(
-      setup.launcher.end(),
-      {"-o", "/dev/null", "-e", "inject=close:error=EIO:when=" + std::to_string(closes)});
+  const int close = before["close"] + 1;
+  std::vector<std::string> injections = {
+      "close:error=EIO:" + std::string(GetParam().breakInTheClose ? "signal=SIGINT:" : "") +
+      "when=" + std::to_string(close)};
+  if (GetParam().breakAfter) {
+    injections.push_back("write:signal=SIGINT:when=" + std::to_string(before["write"] + 1));
+  }
+  setup.launcher = underStrace(directory.file("trace"), injections);
   const ChildResult result = runSymbols(setup);
   const testing::RunTextCheck check = testing::checkRunText(result.out);
   EXPECT_TRUE(check.complete) << check.problem << ": the output holds the run and nothing else";
@@ -309,6 +372,43 @@ TEST(OutputFaultTest, AFailedCloseIsReportedOnTheStandardErrorAndTheOutputGetsNo
                 testing::runStatements(check.symbols).size());
   EXPECT_EQ(result.err, report);
   EXPECT_EQ(result.exitCode(), 112);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, FailedCloseTest,
+                         ::testing::Values(FailedCloseCase{"WithoutABreak", false, false},
+                                           FailedCloseCase{"WithABreakInTheClose", true, false},
+                                           FailedCloseCase{"WithABreakAfterIt", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A break that comes as the system refuses the run's write changes nothing:
+// the report, the failure's code, and the run written once, not again after
+// the refusal.
+TEST(RefusedWriteTest, ABreakInTheRefusedWriteLeavesTheFailure) {
+  testing::skipWithoutDevice("/dev/full");
+  if (!IsSkipped()) {
+    needStrace("no break can be placed in the refused write");
+  }
+  if (IsSkipped()) {
+    return;
+  }
+  testing::TemporaryDirectory directory;
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::Path;
+  setup.outputPath = "/dev/full";
+  setup.launcher =
+      underStrace(directory.file("trace"),
+                  {"write:signal=SIGINT:when=" + std::to_string(callsBeforeTheRun()["write"] + 1)});
+  setup.extraEnvironment = {"TERM=dumb", "ASAN_OPTIONS=detect_leaks=0"};
+  const ChildResult result = runSymbols(setup);
+  EXPECT_EQ(result.err, "Runtime error 110 at 0001:0001.\r\n");
+  EXPECT_EQ(result.exitCode(), 110) << "signal " << result.signal();
+  const std::string log = testing::readFile(directory.file("trace"));
+  std::istringstream lines(log);
+  int runWrites = 0;  // the report is offered to the output first, then to the standard error
+  for (std::string line; std::getline(lines, line);) {
+    runWrites += line.starts_with("write(1, ") && !line.starts_with("write(1, \"Runtime error");
+  }
+  EXPECT_EQ(runWrites, 1) << log;
 }
 
 // What a run may report when the system accepts `accepted` bytes of it, as
@@ -491,6 +591,141 @@ TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce)
       << "nothing written after the stuck write";
 }
 
+// An output that takes nothing: a full pipe nobody reads, or a terminal whose
+// output the user stopped with Ctrl-S. The program's first write waits there.
+class StuckOutput {
+ public:
+  enum class Kind { FullPipe, StoppedTerminal };
+
+  explicit StuckOutput(Kind kind) : kind_(kind) {
+    if (kind_ == Kind::StoppedTerminal) {
+      EXPECT_TRUE(terminal_.stopOutput()) << "Ctrl-S did not stop the terminal's output";
+    }
+  }
+
+  // `setup` writing to it, with no screen to clear: the text alone.
+  ChildSetup& into(ChildSetup& setup) const {
+    setup.output = ChildSetup::Output::Descriptor;
+    setup.outputFd = kind_ == Kind::FullPipe ? pipe_.writeEnd() : terminal_.keyboard();
+    setup.extraEnvironment.push_back("TERM=dumb");
+    return setup;
+  }
+
+  // Once the program runs: the pipe's only writer is the program.
+  void started() {
+    if (kind_ == Kind::FullPipe) {
+      pipe_.closeWriteEnd();
+    }
+  }
+
+  // What the program wrote into it, once the program has ended: the pipe's
+  // bytes after its filler, read to its end; on the terminal, let go on, what
+  // comes before a byte the test writes after the program's end.
+  std::string writtenAfterTheEnd() {
+    if (kind_ == Kind::FullPipe) {
+      const std::string all = pipe_.read(std::string::npos, 10000);
+      EXPECT_GE(all.size(), pipe_.fillerSize());
+      return all.substr(std::min(all.size(), pipe_.fillerSize()));
+    }
+    terminal_.resumeOutput();
+    EXPECT_EQ(::write(terminal_.keyboard(), "\x01", 1), 1);
+    std::string all = terminal_.readUntil("\x01");
+    EXPECT_TRUE(all.ends_with('\x01'));
+    return all.substr(0, all.size() - 1);
+  }
+
+ private:
+  Kind kind_;
+  testing::FullPipe pipe_;
+  testing::Pseudoterminal terminal_;
+};
+
+// Two breaks or more on an output that takes nothing, each placed by strace at
+// a system call: the first as the run's first write is called, the later ones
+// while the first is handled (as its handler returns), after it but before
+// the ending's write (as the program asks whether the output has room), or as
+// the ending's write is called. Whenever the later one comes, the program ends
+// at once, with 255, not by the signal, and writes nothing more.
+struct StuckBreakCase {
+  const char* name;
+  StuckOutput::Kind output;
+  // Where the breaks come: a call and its number, counted from the run's
+  // first write on.
+  std::vector<std::pair<std::string, int>> breaks;
+};
+
+void PrintTo(const StuckBreakCase& breakCase, std::ostream* out) {
+  *out << breakCase.name;
+}
+
+class StuckBreakTest : public ::testing::TestWithParam<StuckBreakCase> {
+ protected:
+  void SetUp() override { needStrace("no break can be placed at a chosen system call"); }
+};
+
+// strace's inject options that bring SIGINT at `breaks`, each call's numbers
+// one after the other.
+std::vector<std::string> breaksAt(const std::vector<std::pair<std::string, int>>& breaks,
+                                  std::map<std::string, int> before) {
+  std::map<std::string, std::pair<int, int>> numbers;
+  for (const auto& [call, number] : breaks) {
+    const int count = before[call] + number;
+    auto [range, added] = numbers.try_emplace(call, count, count);
+    if (!added) {
+      EXPECT_EQ(range->second.second + 1, count) << call << ": one number after the other";
+      range->second.second = count;
+    }
+  }
+  std::vector<std::string> injections;
+  for (const auto& [call, range] : numbers) {
+    injections.push_back(call + ":signal=SIGINT:when=" + std::to_string(range.first) + ".." +
+                         std::to_string(range.second));
+  }
+  return injections;
+}
+
+TEST_P(StuckBreakTest, ALaterBreakEndsTheProgramAt255WritingNothingMore) {
+  const StuckBreakCase& breakCase = GetParam();
+  const std::map<std::string, int> before = callsBeforeTheRun();
+  testing::TemporaryDirectory directory;
+  StuckOutput stuck(breakCase.output);
+  ChildSetup setup;
+  setup.launcher = underStrace(directory.file("trace"), breaksAt(breakCase.breaks, before));
+  setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+  testing::Child child(stuck.into(setup));
+  stuck.started();
+  // Ends by itself: a program that waits for room is killed after 30 seconds.
+  const ChildResult result = child.finish();
+  EXPECT_EQ(result.signal(), 0);
+  EXPECT_EQ(result.exitCode(), 255);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(stuck.writtenAfterTheEnd(), "") << "nothing into the stuck output";
+}
+
+constexpr auto kFullPipe = StuckOutput::Kind::FullPipe;
+constexpr auto kStoppedTerminal = StuckOutput::Kind::StoppedTerminal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, StuckBreakTest,
+    ::testing::Values(
+        StuckBreakCase{
+            "SecondWhileTheFirstIsHandled", kFullPipe, {{"write", 1}, {"rt_sigreturn", 1}}},
+        StuckBreakCase{"SecondBeforeTheEndingsWrite", kFullPipe, {{"write", 1}, {kPoll, 1}}},
+        StuckBreakCase{"SecondAsTheEndingsWriteIsCalled", kFullPipe, {{"write", 1}, {"write", 2}}},
+        StuckBreakCase{"ThirdBeforeTheEndingsWrite",
+                       kFullPipe,
+                       {{"write", 1}, {"rt_sigreturn", 1}, {kPoll, 1}}},
+        StuckBreakCase{"SecondWhileTheFirstIsHandledOnAStoppedTerminal",
+                       kStoppedTerminal,
+                       {{"write", 1}, {"rt_sigreturn", 1}}},
+        StuckBreakCase{"SecondBeforeTheEndingsWriteOnAStoppedTerminal",
+                       kStoppedTerminal,
+                       {{"write", 1}, {kPoll, 1}}},
+        StuckBreakCase{"SecondAsTheEndingsWriteIsCalledOnAStoppedTerminal",
+                       kStoppedTerminal,
+                       {{"write", 1}, {"write", 2}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A parent may hand the program a blocked SIGINT (a thread of a runtime that
 // blocks it, say): the program unblocks it, and the break ends the run.
 TEST_F(BreakTest, ABreakTheParentLeftBlockedStillEndsTheRun) {
@@ -529,14 +764,21 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
 }
 
 // A background job whose terminal stops jobs that write to it (tostop) is
-// stopped at its first write; a break then ends it with ^C on that terminal,
-// which the program writes without being stopped again.
-TEST(UnwaitedBreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
+// stopped at its first write; a break then ends the run, and the ending's
+// write is stopped too, as any write of a background job is: only once the
+// job is brought to the foreground does ^C reach the terminal. The keys typed
+// ahead were the foreground's when the break came, and are kept.
+TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
   const testing::Pseudoterminal terminal;
   termios modes{};
   ASSERT_EQ(::tcgetattr(terminal.keyboard(), &modes), 0);
   modes.c_lflag |= TOSTOP;
+  modes.c_lflag &=
+      ~ECHO;  // the keys typed ahead are not shown: the terminal holds the ending alone
   ASSERT_EQ(::tcsetattr(terminal.keyboard(), TCSANOW, &modes), 0);
+  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
+  pollfd typed{terminal.keyboard(), POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
 
   ChildSetup setup;
   setup.inputFd = terminal.keyboard();
@@ -545,8 +787,12 @@ TEST(UnwaitedBreakTest, ABreakEndsAJobTheTerminalStoppedForWritingToIt) {
   setup.backgroundJob = true;
   setup.breakWhenStopped = true;
   const ChildResult result = runSymbols(setup);
-  EXPECT_EQ(result.exitCode(), 255) << "126: stopped again while ending";
+  EXPECT_EQ(result.exitCode(), 255);
+  EXPECT_EQ(result.stops, 2) << "stopped at its first write, then at the ending's";
   EXPECT_EQ(testing::withoutAddedReturns(terminal.readUntil("^C\r\r\n")), "^C\r\n");
+  int waiting = 0;
+  ::ioctl(terminal.keyboard(), FIONREAD, &waiting);
+  EXPECT_EQ(waiting, 12);
 }
 
 // Whether `size` bytes of a run whose text `check` describes end right after
@@ -577,9 +823,10 @@ bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
 // A break at a moment picked at random, into a pipe, a file and a terminal,
 // alone or followed microseconds later by a second one: whatever the moments,
 // the output is the run's statements, each once and in order (into a pipe or
-// a file whole ones; on a terminal what it accepted), then ^C and a line end; or
-// the whole run alone, when the break came once the run was over. Only a
-// break before the program set up its handler ends it by the signal. The
+// a file whole ones; on a terminal what it accepted), then ^C and a line end,
+// with 255; or the whole run alone, with 0, when the break came once the
+// output was closed. Only a break before the program set up its handler ends
+// it by the signal. The
 // moments are the test's stimulus, not a wait.
 // It waits for no state of the program, so it runs under an emulator too.
 class AnyMomentTest : public ::testing::TestWithParam<int> {};
@@ -646,12 +893,11 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
         continue;
       }
       ASSERT_EQ(result.exitCode(), 255);
-      ASSERT_TRUE(caretC || check.complete) << "only a closed output takes no ^C: " << out;
+      ASSERT_TRUE(caretC) << "a break once the output is closed changes nothing: " << out;
       if (output != Output::Terminal) {
         ASSERT_TRUE(endsOnAStatement(check, text.size())) << out;
       }
-      ++seen[std::string(name) + ": " +
-             (check.complete ? (caretC ? "whole run, then ^C" : "whole run, closed") : "cut, ^C")];
+      ++seen[std::string(name) + ": " + (check.complete ? "whole run, then ^C" : "cut, ^C")];
     }
   }
   for (const auto& [outcome, count] : seen) {
@@ -663,14 +909,22 @@ INSTANTIATE_TEST_SUITE_P(Breaks, AnyMomentTest, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "One" : "TwoInARow"; });
 
 // A break at a chosen instruction, under gdb: as the hand-over's write is
-// called, and once the program has begun to exit. The standard input is a
-// file open for writing too, which the break must not touch.
+// called, and once the program has begun to exit, its output closed, which a
+// break no longer changes. The standard input is a file open for writing too,
+// which the break must not touch.
 struct GdbBreakCase {
   const char* name;
   const char* breakpoint;
-  bool caretC;      // the whole run is followed by ^C
+  int status;       // 255: the whole run is followed by ^C
   bool fullDevice;  // the output is /dev/full: the run fails, and the break comes after
 };
+
+// How gdb tells that the program exited with `status`.
+std::string gdbExit(int status) {
+  char text[32];
+  std::snprintf(text, sizeof text, "exited with code 0%o]", static_cast<unsigned>(status));
+  return status == 0 ? "exited normally]" : text;
+}
 
 void PrintTo(const GdbBreakCase& breakCase, std::ostream* out) {
   *out << breakCase.name;
@@ -711,16 +965,15 @@ TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildResult result = runSymbols(setup);
   EXPECT_EQ(testing::readFile(input), "keep");
+  ASSERT_NE(result.out.find(gdbExit(GetParam().status)), std::string::npos) << result.out;
   if (failing) {
     // The status stays the failure's, and nothing follows the report.
-    ASSERT_NE(result.out.find("exited with code 0156"), std::string::npos) << result.out;
     EXPECT_EQ(testing::readFile(error), "Runtime error 110 at 0001:0001.\r\n");
     return;
   }
-  ASSERT_NE(result.out.find("exited with code 0377"), std::string::npos) << result.out;
   EXPECT_EQ(testing::readFile(error), "");
   std::string text = testing::readFile(output);
-  if (GetParam().caretC) {
+  if (GetParam().status == 255) {
     ASSERT_TRUE(text.ends_with("^C\r\n")) << text;
     text.resize(text.size() - 4);
   }
@@ -728,10 +981,10 @@ TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, BreakUnderGdbTest,
-                         ::testing::Values(GdbBreakCase{"AsTheRunsWriteIsCalled", "write", true,
+                         ::testing::Values(GdbBreakCase{"AsTheRunsWriteIsCalled", "write", 255,
                                                         false},
-                                           GdbBreakCase{"AsTheProgramExits", "exit", false, false},
-                                           GdbBreakCase{"AsAFailedRunExits", "exit", false, true}),
+                                           GdbBreakCase{"AsTheProgramExits", "exit", 0, false},
+                                           GdbBreakCase{"AsAFailedRunExits", "exit", 110, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Keys typed ahead on a terminal: the program's own controlling terminal, in

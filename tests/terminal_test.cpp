@@ -196,8 +196,10 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
 // A break while the terminal's output is stopped, which holds the program in
 // its first write. A Ctrl-C typed on the terminal the program writes to is
 // echoed there as ^C where the terminal echoes control keys, and then the
-// program must not write another; anywhere else the program writes ^C. The
-// program ends with 255 and leaves the terminal's modes as it found them.
+// program must not write another; anywhere else the program writes ^C. A
+// second break while the ending waits ends the program at once, with nothing
+// more written. The program ends with 255 and leaves the terminal's modes as
+// it found them.
 struct TerminalBreakCase {
   const char* name;
   bool typed;               // the interrupt key typed in the pane; else SIGINT sent by kill
@@ -205,6 +207,9 @@ struct TerminalBreakCase {
   bool outputElsewhere;     // the program writes to another terminal than the pane
   const char* key = "C-c";  // the interrupt key, as tmux names it
   const char* echo = "";    // what the terminal echoes for another key than Ctrl-C
+  // A second SIGINT, sent while the ending's write waits on the stopped
+  // output: the program ends at once, writing nothing more.
+  bool secondBreak = false;
 };
 
 void PrintTo(const TerminalBreakCase& testCase, std::ostream* out) {
@@ -227,10 +232,31 @@ class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
 // typed on the terminal, a SIGINT sent to the program in the foreground of its
 // echoing terminal is taken for a typed key, and the program leaves out ^C.
 #ifdef SI_KERNEL
-constexpr bool kSentBreakShowsCaretC = true;
+constexpr bool kSentBreaksCountAsTyped = false;
 #else
-constexpr bool kSentBreakShowsCaretC = false;
+constexpr bool kSentBreaksCountAsTyped = true;
 #endif
+// Where the system names no mode for echoing control keys, the program cannot
+// know that the terminal showed ^C, and writes it itself.
+#ifdef ECHOCTL
+constexpr bool kProgramSeesTheEcho = true;
+#else
+constexpr bool kProgramSeesTheEcho = false;
+#endif
+
+// The pane echoes Ctrl-C as ^C: it echoes control keys, and Ctrl-C is its
+// interrupt key.
+bool paneEchoesCtrlC(const TerminalBreakCase& breakCase) {
+  return std::string_view(breakCase.modes).find("-echo") == std::string_view::npos &&
+         std::string_view(breakCase.key) == "C-c";
+}
+
+// The program writes ^C itself, unless it knows the pane has shown it.
+bool programWritesCaretC(const TerminalBreakCase& breakCase) {
+  const bool countsAsTyped = breakCase.typed || kSentBreaksCountAsTyped;
+  return breakCase.outputElsewhere ||
+         !(kProgramSeesTheEcho && countsAsTyped && paneEchoesCtrlC(breakCase));
+}
 
 // True once writes to `terminal` wait because its output is stopped: a NUL,
 // which the pane does not show, can no longer be written without waiting.
@@ -304,17 +330,30 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     ::kill(program, SIGINT);
   }
   // A key typed in the pane lets the pane's output go on by itself; anywhere
-  // else the ^C waits until the output is let go on.
-  if (breakCase.outputElsewhere) {
-    ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, 4)) << "writing ^C and a line end";
-    ASSERT_EQ(::tcflow(elsewhere.keyboard(), TCOON), 0);
-  } else if (!breakCase.typed) {
-    ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10, kSentBreakShowsCaretC ? 4 : 2))
+  // else the ending waits until the output is let go on, or a second break
+  // ends the program first.
+  const auto letGoOn = [&] {
+    if (breakCase.outputElsewhere) {
+      ASSERT_EQ(::tcflow(elsewhere.keyboard(), TCOON), 0);
+    } else {
+      pane.run("send-keys -t run C-q");
+    }
+  };
+  if (breakCase.outputElsewhere || !breakCase.typed) {
+    ASSERT_TRUE(
+        testing::waitUntilBlockedInWrite(program, 10, programWritesCaretC(breakCase) ? 4 : 2))
         << "writing the ending";
-    pane.run("send-keys -t run C-q");
+    if (breakCase.secondBreak) {
+      ::kill(program, SIGINT);
+    } else {
+      letGoOn();
+    }
   }
 
   ASSERT_TRUE(waitFor(file("status"), 30s)) << "the program did not end";
+  if (breakCase.secondBreak) {
+    letGoOn();
+  }
   ::close(paneTerminal);
   EXPECT_EQ(testing::readFile(file("status")), "255\n");
   EXPECT_EQ(testing::readFile(file("modes.after")), testing::readFile(file("modes.before")));
@@ -322,11 +361,17 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   for (const std::string& row : pane.screen()) {
     shown += row + "\n";
   }
+  const bool terminalShowedCaretC = breakCase.typed && paneEchoesCtrlC(breakCase);
   if (breakCase.outputElsewhere) {
-    EXPECT_EQ(caretsIn(shown), breakCase.typed ? 1U : 0U) << shown;
-    EXPECT_EQ(testing::withoutAddedReturns(elsewhere.readUntil("^C\r\r\n")), "^C\r\n");
+    EXPECT_EQ(caretsIn(shown), terminalShowedCaretC ? 1U : 0U) << shown;
+    // A byte written after the program's end comes after all it wrote.
+    ASSERT_EQ(::write(elsewhere.keyboard(), "\x01", 1), 1);
+    EXPECT_EQ(testing::withoutAddedReturns(elsewhere.readUntil("\x01")),
+              breakCase.secondBreak ? "\x01" : "^C\r\n\x01");
   } else {
-    EXPECT_EQ(caretsIn(shown), breakCase.typed || kSentBreakShowsCaretC ? 1U : 0U) << shown;
+    const bool programWroteCaretC = programWritesCaretC(breakCase) && !breakCase.secondBreak;
+    EXPECT_EQ(caretsIn(shown), (terminalShowedCaretC ? 1U : 0U) + (programWroteCaretC ? 1U : 0U))
+        << shown;
   }
   if (*breakCase.echo != '\0') {
     // The terminal showed its own key, and the program ^C after it.
@@ -346,7 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The terminal echoes another interrupt key than Ctrl-C as itself:
         // the ^C is still the program's to write.
         TerminalBreakCase{"TypedAnotherInterruptKey", true, "intr ^X", false, "C-x", "^X"},
-        TerminalBreakCase{"TypedDeleteAsTheInterruptKey", true, "intr ^?", false, "BSpace", "^?"}),
+        TerminalBreakCase{"TypedDeleteAsTheInterruptKey", true, "intr ^?", false, "BSpace", "^?"},
+        TerminalBreakCase{"KillTwice", false, "", false, "C-c", "", true},
+        TerminalBreakCase{"KillTwiceWhileWritingToAnotherTerminal", false, "", true, "C-c", "",
+                          true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The write loop every write goes through, seen through the console: short,
-// interrupted and would-block writes, and a write that accepts nothing.
+// The write loop every write goes through, seen through the console and on
+// its own: short, interrupted and would-block writes, a write that accepts
+// nothing, and the breaks that leave the rest of a write unwritten.
 #include "console/output/write_all.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -35,12 +38,6 @@ void onTestSignal(int /*signal*/) {
   testSignals.fetch_add(1);
 }
 
-#ifdef SYS_poll
-constexpr long kPollCall = SYS_poll;
-#else
-constexpr long kPollCall = SYS_ppoll;
-#endif
-
 TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
   testing::skipUnlessThreadWaitsVisible();
   if (IsSkipped()) {
@@ -57,7 +54,7 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
     if (nonBlocking) {
       pipe.setWriterNonBlocking();  // it waits in poll for room instead
     }
-    const long blockingCall = nonBlocking ? kPollCall : SYS_write;
+    const long blockingCall = nonBlocking ? testing::kPollCall : SYS_write;
     const std::size_t filler = pipe.fillerSize();
     std::string text;
     for (int i = 0; i < 100; ++i) {
@@ -144,6 +141,179 @@ TEST(WriteAllTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
   EXPECT_EQ(console.fault().errorCode, 112);
   EXPECT_EQ(console.fault().statementNumber, 1);
 }
+
+// Breaks as a test fixes them: a count that stays as it is.
+class FixedBreaks final : public Breaks {
+ public:
+  explicit FixedBreaks(int come) : come_(come) {}
+  int count() override { return come_; }
+  bool prepareEnding(OutputHandle /*output*/) override { return false; }
+
+ private:
+  int come_;
+};
+
+// What the output does while the write goes on, on a pipe of the test's.
+enum class Moment {
+  CutShortWhileStuck,    // the write waits on a full pipe, and a signal cuts it short
+  CutShortWithRoom,      // so, and the signal's handler empties the pipe before the call returns
+  CutShortAfterPart,     // the write fills an empty pipe and waits for more room: a signal
+                         // cuts it short, and it returns what it put in
+  ShortWhenWouldBlock,   // a non-blocking pipe takes what fits, then would block
+  WouldBlockForAMoment,  // a non-blocking full pipe: the write waits in poll, and the test reads
+  WaitCutShort,          // a non-blocking full pipe: a signal cuts the wait in poll short
+};
+
+struct RuleCase {
+  const char* name;
+  BreakRule rule;
+  int breaks;  // the breaks come before the write
+  Moment moment;
+  bool stopped;  // the rest is left unwritten; else every byte goes out
+};
+
+void PrintTo(const RuleCase& ruleCase, std::ostream* out) {
+  *out << ruleCase.name;
+}
+
+// The read end the signal's handler empties; -1: none.
+int emptiedOnSignal = -1;
+
+void onSignalEmptying(int /*signal*/) {
+  char buffer[4096];
+  while (emptiedOnSignal >= 0 && ::read(emptiedOnSignal, buffer, sizeof buffer) > 0) {
+  }
+  testSignals.fetch_add(1);  // taken, and the pipe empty
+}
+
+class BreakRuleTest : public ::testing::TestWithParam<RuleCase> {
+ protected:
+  void SetUp() override {
+    testing::skipUnlessThreadWaitsVisible();
+    struct sigaction action {};
+    action.sa_handler = onSignalEmptying;  // no SA_RESTART: a write that waits returns
+    ::sigaction(SIGUSR1, &action, &previous_);
+  }
+  void TearDown() override {
+    ::sigaction(SIGUSR1, &previous_, nullptr);
+    emptiedOnSignal = -1;
+  }
+
+ private:
+  struct sigaction previous_ {};
+};
+
+TEST_P(BreakRuleTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
+  const RuleCase& ruleCase = GetParam();
+  const Moment moment = ruleCase.moment;
+  testing::FullPipe pipe;
+  const std::size_t capacity = pipe.fillerSize();
+  const bool fromEmpty =
+      moment == Moment::CutShortAfterPart || moment == Moment::ShortWhenWouldBlock;
+  std::string text;
+  for (std::size_t i = 0; i < (fromEmpty ? capacity : 0) + 100; ++i) {
+    text += static_cast<char>('a' + i % 26);
+  }
+  if (fromEmpty) {
+    ASSERT_EQ(pipe.read(capacity, 10000).size(), capacity) << "the pipe emptied";
+  }
+  const bool nonBlocking = moment == Moment::ShortWhenWouldBlock ||
+                           moment == Moment::WouldBlockForAMoment || moment == Moment::WaitCutShort;
+  if (nonBlocking) {
+    pipe.setWriterNonBlocking();
+  }
+  if (moment == Moment::CutShortWithRoom) {
+    ::fcntl(pipe.readEnd(), F_SETFL, ::fcntl(pipe.readEnd(), F_GETFL) | O_NONBLOCK);
+    emptiedOnSignal = pipe.readEnd();
+  }
+  // What the pipe holds before the write: the filler, unless the test or the
+  // handler took it out.
+  const std::size_t ahead = fromEmpty || moment == Moment::CutShortWithRoom ? 0 : capacity;
+  const bool signalled =
+      moment != Moment::ShortWhenWouldBlock && moment != Moment::WouldBlockForAMoment;
+  const long waitCall = nonBlocking ? testing::kPollCall : SYS_write;
+
+  const pthread_t writer = ::pthread_self();
+  const pid_t writerThread = testing::currentThread();
+  std::atomic<bool> written{false};
+  bool waited = true;
+  std::string received;
+  testSignals = 0;
+  std::thread otherSide([&] {
+    if (signalled) {
+      waited = testing::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10);
+      ::pthread_kill(writer, SIGUSR1);
+      while (testSignals.load() == 0) {
+        std::this_thread::yield();
+      }
+    }
+    if (ruleCase.stopped) {
+      // A write that goes on anyway is let through after ten seconds, so that the test fails.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!written.load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      if (written.load()) {
+        return;
+      }
+    } else if (!signalled || moment == Moment::CutShortAfterPart) {
+      // Only once the write waits for room again does the test make it.
+      waited = testing::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10) && waited;
+    }
+    received = pipe.read(ahead + text.size(), 10000);
+  });
+  FixedBreaks breaks(ruleCase.breaks);
+  const WriteOutcome outcome = writeAll(pipe.writeEnd(), text, systemWrite, &breaks, ruleCase.rule);
+  written = true;
+  otherSide.join();
+  EXPECT_TRUE(waited) << "the write waited where the case has it wait";
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.stopped, ruleCase.stopped);
+  const std::size_t part = fromEmpty ? capacity : 0;
+  EXPECT_EQ(outcome.accepted, ruleCase.stopped ? part : text.size());
+  if (!ruleCase.stopped) {
+    ASSERT_EQ(received.size(), ahead + text.size());
+    EXPECT_EQ(received.substr(ahead), text) << "every byte once, in order";
+  }
+}
+
+constexpr auto kFirst = BreakRule::First;
+constexpr auto kLater = BreakRule::LaterWhenStuck;
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, BreakRuleTest,
+    ::testing::Values(
+        // The run's writes: once a break has come, a call cut short or short
+        // ends the write.
+        RuleCase{"FirstGoesOnWithoutABreak", kFirst, 0, Moment::CutShortWhileStuck, false},
+        RuleCase{"FirstStopsAfterACallCutShort", kFirst, 1, Moment::CutShortWhileStuck, true},
+        RuleCase{"FirstStopsAfterACallCutShortWithRoom", kFirst, 1, Moment::CutShortWithRoom, true},
+        RuleCase{"FirstStopsAfterAShortCall", kFirst, 1, Moment::CutShortAfterPart, true},
+        RuleCase{"FirstStopsAfterAShortNonBlockingCall", kFirst, 1, Moment::ShortWhenWouldBlock,
+                 true},
+        RuleCase{"FirstGoesOnAfterAShortCallWithoutABreak", kFirst, 0, Moment::CutShortAfterPart,
+                 false},
+        // The ending's writes, after the first break: they go on while they
+        // make progress, and stop once a later break finds them stuck.
+        RuleCase{"LaterWhenStuckGoesOnBeforeALaterBreak", kLater, 1, Moment::CutShortWhileStuck,
+                 false},
+        RuleCase{"LaterWhenStuckStopsAfterALaterBreak", kLater, 2, Moment::CutShortWhileStuck,
+                 true},
+        RuleCase{"LaterWhenStuckGoesOnWhereThereIsRoom", kLater, 2, Moment::CutShortWithRoom,
+                 false},
+        RuleCase{"LaterWhenStuckGoesOnAfterAShortCall", kLater, 2, Moment::CutShortAfterPart,
+                 false},
+        // A non-blocking output full for a moment is waited for, not taken
+        // for a stuck one.
+        RuleCase{"LaterWhenStuckWaitsForANonBlockingOutput", kLater, 2,
+                 Moment::WouldBlockForAMoment, false},
+        RuleCase{"LaterWhenStuckWaitsForANonBlockingOutputAfterAShortCall", kLater, 2,
+                 Moment::ShortWhenWouldBlock, false},
+        RuleCase{"LaterWhenStuckGoesOnAfterAWaitCutShortBeforeALaterBreak", kLater, 1,
+                 Moment::WaitCutShort, false},
+        RuleCase{"LaterWhenStuckStopsAWaitCutShortAfterALaterBreak", kLater, 2,
+                 Moment::WaitCutShort, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

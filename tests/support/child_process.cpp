@@ -37,8 +37,10 @@ void setDisposition(int signal, bool ignore) {
 // Makes the calling process the leader of a new session whose controlling
 // terminal is the standard input, and starts the program under it in a
 // background group of its own: a job that is not orphaned, as a shell's is.
-// The leader, in the foreground, tells the program's pid through `pidWrite`
-// and ends as the program does; it kills a program that the terminal stopped.
+// The leader, in the foreground, tells the program's pid through `pidWrite`,
+// and at the end how often the terminal stopped it; it ends as the program
+// does. It kills a program that the terminal stopped, unless it breaks it
+// (the first stop) or brings it to the foreground (the second).
 // Returns in the program only.
 void becomeBackgroundJob(int pidWrite, bool breakWhenStopped) {
   ::setsid();
@@ -51,26 +53,36 @@ void becomeBackgroundJob(int pidWrite, bool breakWhenStopped) {
   }
   ::setpgid(program, program);
   (void)!::write(pidWrite, &program, sizeof program);
+  int stops = 0;
+  const auto end = [&](int status) {
+    (void)!::write(pidWrite, &stops, sizeof stops);
+    ::_exit(status);
+  };
   int status = 0;
   while (::waitpid(program, &status, WUNTRACED) == program) {
-    if (WIFSTOPPED(status) && breakWhenStopped) {
-      breakWhenStopped = false;
-      ::kill(program, SIGINT);
-      ::kill(program, SIGCONT);
-      continue;
-    }
     if (WIFSTOPPED(status)) {
+      ++stops;
+      if (breakWhenStopped && stops == 1) {
+        ::kill(program, SIGINT);
+        ::kill(program, SIGCONT);
+        continue;
+      }
+      if (breakWhenStopped && stops == 2) {
+        ::tcsetpgrp(STDIN_FILENO, program);
+        ::kill(program, SIGCONT);
+        continue;
+      }
       ::kill(program, SIGKILL);
-      ::_exit(kStoppedStatus);
+      end(kStoppedStatus);
     }
     if (WIFEXITED(status)) {
-      ::_exit(WEXITSTATUS(status));
+      end(WEXITSTATUS(status));
     }
     if (WIFSIGNALED(status)) {
-      ::_exit(128 + WTERMSIG(status));
+      end(128 + WTERMSIG(status));
     }
   }
-  ::_exit(127);
+  end(127);
 }
 
 // Only async-signal-safe calls between fork and exec from here on.
@@ -217,8 +229,10 @@ Child::Child(const ChildSetup& setup) {
   if (setup.backgroundJob) {
     EXPECT_EQ(::read(pidPipe[0], &programPid_, sizeof programPid_),
               static_cast<ssize_t>(sizeof programPid_));
+    stopsRead_ = pidPipe[0];
+  } else {
+    ::close(pidPipe[0]);
   }
-  ::close(pidPipe[0]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   outRead_ = outPipe[0];
@@ -270,12 +284,16 @@ ChildResult Child::finish() {
     }
   }
   ::waitpid(pid_, &result.waitStatus, 0);
-  for (const int fd : {outRead_, errRead_}) {
+  if (stopsRead_ >= 0 && ::read(stopsRead_, &result.stops, sizeof result.stops) !=
+                             static_cast<ssize_t>(sizeof result.stops)) {
+    result.stops = 0;
+  }
+  for (const int fd : {outRead_, errRead_, stopsRead_}) {
     if (fd >= 0) {
       ::close(fd);
     }
   }
-  outRead_ = errRead_ = -1;
+  outRead_ = errRead_ = stopsRead_ = -1;
   return result;
 }
 

@@ -30,7 +30,9 @@ struct ChildSetup {
   // background job; the exit status is the program's (126 if it was stopped).
   bool backgroundJob = false;
   // When the terminal stops the background job, its leader sends it SIGINT
-  // and lets it go on, once; a second stop still ends it with 126.
+  // and lets it go on; when the terminal stops it again, the leader brings it
+  // to the foreground and lets it go on, as a shell's fg does. A third stop
+  // ends it with 126.
   bool breakWhenStopped = false;
   // The program leads a new session whose controlling terminal is the
   // standard input, a terminal, and runs in its foreground.
@@ -54,6 +56,7 @@ struct ChildResult {
   std::string out;  // what the output pipe received (Output::Pipe only)
   std::string err;
   int waitStatus = 0;
+  int stops = 0;  // how often the terminal stopped the background job
 
   bool exited() const;
   int exitCode() const;  // -1 when the program did not exit by itself
@@ -80,6 +83,7 @@ class Child {
   pid_t programPid_ = -1;
   int outRead_ = -1;
   int errRead_ = -1;
+  int stopsRead_ = -1;  // where a background job's leader tells how often it was stopped
   bool finished_ = false;
 };
 

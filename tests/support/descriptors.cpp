@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -151,6 +153,25 @@ std::string Pseudoterminal::readUntil(std::string_view ending) const {
     all.append(buffer, static_cast<std::size_t>(size));
   }
   return all;
+}
+
+bool Pseudoterminal::stopOutput() const {
+  if (::write(controller_, "\x13", 1) != 1) {
+    return false;
+  }
+  // The key is taken up a moment later; from then on the terminal has no room.
+  pollfd room{terminal_, POLLOUT, 0};
+  for (int tries = 0; tries < 2000; ++tries) {
+    if (::poll(&room, 1, 0) == 0) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+void Pseudoterminal::resumeOutput() const {
+  EXPECT_EQ(::write(controller_, "\x11", 1), 1);
 }
 
 Pseudoterminal::~Pseudoterminal() {

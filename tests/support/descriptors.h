@@ -49,6 +49,7 @@ class FullPipe {
   FullPipe& operator=(const FullPipe&) = delete;
   ~FullPipe();
 
+  int readEnd() const { return fds_[0]; }
   int writeEnd() const { return fds_[1]; }
   std::size_t fillerSize() const { return filler_; }
   void setWriterNonBlocking();
@@ -74,6 +75,11 @@ class Pseudoterminal {
 
   int keyboard() const { return terminal_; }
   int typist() const { return controller_; }
+  // Types Ctrl-S (XOFF), as a user stops a terminal's output: true once
+  // writes to the terminal wait; false after 10 seconds without.
+  bool stopOutput() const;
+  // Types Ctrl-Q (XON): the output goes on.
+  void resumeOutput() const;
   // What programs wrote to the terminal, until nothing more comes for 200 ms.
   std::string readAvailable() const;
   // What programs wrote to the terminal, until it ends in `ending`, or all

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <sys/syscall.h>
@@ -24,6 +25,19 @@ std::string syscallFileOf(pid_t pid, pid_t thread) {
     path += "/task/" + std::to_string(thread);
   }
   return path + "/syscall";
+}
+
+// How often the process has given up the processor to wait, as for a call
+// that waits; -1 where the system does not tell.
+long voluntarySwitches(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  const std::string_view label = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(file, line);) {
+    if (line.starts_with(label)) {
+      return std::stol(line.substr(label.size()));
+    }
+  }
+  return -1;
 }
 
 }  // namespace
@@ -88,6 +102,23 @@ bool waitUntilTaken(pid_t pid, int signal, int seconds) {
       }
     }
     if (pendingLines == 2 && !pending) {
+      return true;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+bool waitUntilWokenAndWaitingAgain(long call, pid_t pid, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  if (!waitUntilBlockedIn(call, pid, 0, seconds)) {
+    return false;
+  }
+  // While it waits the count stands still: a higher one, with the process
+  // waiting again, means it was woken in between.
+  const long waited = voluntarySwitches(pid);
+  while (waited >= 0 && std::chrono::steady_clock::now() < deadline) {
+    if (voluntarySwitches(pid) > waited && waitUntilBlockedIn(call, pid, 0, 1)) {
       return true;
     }
     std::this_thread::sleep_for(5ms);

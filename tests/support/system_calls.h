@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include <sys/syscall.h>
 #include <sys/types.h>
 
 namespace symbols::testing {
@@ -27,6 +28,18 @@ pid_t currentThread();
 // false after `seconds` without.
 bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
                         std::optional<std::size_t> size = {});
+
+// The call poll() waits in: poll where the system has it, else ppoll.
+#ifdef SYS_poll
+inline constexpr long kPollCall = SYS_poll;
+#else
+inline constexpr long kPollCall = SYS_ppoll;
+#endif
+
+// True once the process `pid` has waited inside system call `call`, has been
+// woken from it (by a signal, say) and waits inside it again; false after
+// `seconds` without.
+bool waitUntilWokenAndWaitingAgain(long call, pid_t pid, int seconds);
 
 // True once `pid` waits inside a write call (of `size` bytes, when given);
 // false after `seconds` without.

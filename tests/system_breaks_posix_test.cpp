@@ -1,0 +1,833 @@
+// The process's own breaks, SIGINT, each case in a child process of its own:
+// the handler and its count are the process's, so that no case sees another's.
+#include "console/break/system_breaks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "app/run_storage.h"
+#include "console/output/output_console.h"
+#include "console/output/write_all.h"
+#include "tests/support/descriptors.h"
+#include "tests/support/files.h"
+#include "tests/support/held_run.h"
+#include "tests/support/program_console.h"
+#include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
+
+namespace symbols {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Where the system cannot tell a key typed on a terminal from a signal sent by
+// another process, every break counts as typed.
+#ifdef SI_KERNEL
+constexpr bool kSentBreaksCountAsTyped = false;
+#else
+constexpr bool kSentBreaksCountAsTyped = true;
+#endif
+
+// Where the system names no mode for echoing control keys, the program cannot
+// know that the terminal showed ^C, and writes it itself.
+#ifdef ECHOCTL
+constexpr tcflag_t kEchoControlKeys = ECHOCTL;
+#else
+constexpr tcflag_t kEchoControlKeys = 0;
+#endif
+constexpr bool kTerminalShowsCaretC = kEchoControlKeys != 0;
+
+constexpr cc_t kCtrlC = 3;
+constexpr cc_t kCtrlX = 0x18;
+
+// What a child told of its case, and how it ended.
+struct ChildReport {
+  std::string told;
+  int waitStatus = 0;
+};
+
+void writeWhole(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno != EINTR) {
+      return;
+    }
+  }
+}
+
+// A child as a program started in the foreground has it: SIGINT at its
+// default, no signal blocked, and its own session, so that no terminal of the
+// test's is its controlling terminal.
+void startAsAProgram() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGALRM, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::setsid();
+}
+
+// Runs `body` in a child process, which tells what it found through a pipe
+// and ends. A child still running after ten seconds is killed, and the test
+// fails; `whileRunning` is the test's part meanwhile, given the child's pid.
+template <typename Body, typename Test>
+ChildReport inChild(Body body, Test whileRunning) {
+  int toldFds[2];
+  EXPECT_TRUE(testing::openPipe(toldFds));
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(toldFds[0]);
+    startAsAProgram();
+    writeWhole(toldFds[1], body());
+    ::_exit(0);
+  }
+  ::close(toldFds[1]);
+  whileRunning(child);
+  ChildReport report;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  pollfd told{toldFds[0], POLLIN, 0};
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < deadline) {
+    if (::poll(&told, 1, 5) == 1) {
+      char buffer[256];
+      const ssize_t size = ::read(toldFds[0], buffer, sizeof buffer);
+      if (size > 0) {
+        report.told.append(buffer, static_cast<std::size_t>(size));
+        continue;
+      }
+    }
+    ended = ::waitpid(child, &report.waitStatus, WNOHANG) == child;
+  }
+  ::close(toldFds[0]);
+  if (!ended) {
+    ADD_FAILURE() << "the child did not end: killed";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &report.waitStatus, 0);
+  }
+  EXPECT_TRUE(WIFEXITED(report.waitStatus)) << "ended by signal " << WTERMSIG(report.waitStatus);
+  return report;
+}
+
+template <typename Body>
+ChildReport inChild(Body body) {
+  return inChild(body, [](pid_t) {});
+}
+
+// True once the count has reached `wanted`; false after ten seconds. A key
+// typed on a terminal reaches the program a moment after it is typed.
+bool waitForBreaks(Breaks& breaks, int wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (breaks.count() < wanted) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+void block(int number) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, number);
+  ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+bool blocked(int number) {
+  sigset_t mask;
+  sigemptyset(&mask);
+  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, number) == 1;
+}
+
+bool ignored(int number) {
+  struct sigaction action {};
+  return ::sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+TEST(SystemBreaksTest, CountsEveryBreak) {
+  const ChildReport report = inChild([] {
+    SystemBreaks breaks;
+    std::string counts = std::to_string(breaks.count());
+    for (int more = 0; more < 3; ++more) {
+      ::raise(SIGINT);
+      counts += " " + std::to_string(breaks.count());
+    }
+    ::kill(::getpid(), SIGINT);  // as another process sends it
+    return counts + " " + std::to_string(breaks.count());
+  });
+  EXPECT_EQ(report.told, "0 1 2 3 4");
+}
+
+// A program started with SIGINT ignored (a job a script started with &) keeps
+// it so: never counted, not even one the parent left blocked and pending.
+TEST(SystemBreaksTest, ABreakIgnoredAtStartStaysIgnoredAndIsNeverCounted) {
+  const ChildReport report = inChild([] {
+    std::signal(SIGINT, SIG_IGN);
+    block(SIGINT);
+    ::raise(SIGINT);  // pending while blocked: the system keeps it
+    SystemBreaks breaks;
+    const bool stillIgnored = ignored(SIGINT);
+    const bool stillBlocked = blocked(SIGINT);
+    sigset_t interrupt;
+    sigemptyset(&interrupt);
+    sigaddset(&interrupt, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+    ::raise(SIGINT);
+    return std::string(stillIgnored ? "ignored" : "handled") +
+           (stillBlocked ? ", left blocked" : ", unblocked") + ", counted " +
+           std::to_string(breaks.count());
+  });
+  EXPECT_EQ(report.told, "ignored, left blocked, counted 0");
+}
+
+// A parent may hand the program a blocked SIGINT (a thread of a runtime that
+// blocks it, say): the program unblocks it, and one that came before is
+// counted as soon as the handler is set.
+TEST(SystemBreaksTest, ABreakTheParentLeftBlockedIsUnblockedAndCounted) {
+  const ChildReport report = inChild([] {
+    block(SIGINT);
+    ::raise(SIGINT);
+    SystemBreaks breaks;
+    const int countedAtOnce = breaks.count();
+    ::raise(SIGINT);
+    return std::to_string(countedAtOnce) + (blocked(SIGINT) ? " blocked " : " unblocked ") +
+           std::to_string(breaks.count());
+  });
+  EXPECT_EQ(report.told, "1 unblocked 2");
+}
+
+// Sets every byte of a stretch of the stack below the caller, where the next
+// call's locals will lie: a local left uninitialised there holds every bit set.
+[[gnu::noinline]] void soilTheStack() {
+  volatile unsigned char stretch[1 << 16];
+  for (volatile unsigned char& byte : stretch) {
+    byte = 0xff;
+  }
+}
+
+// The signals whose blocking changed between two masks, as numbers.
+std::string changedSignals(const sigset_t& before, const sigset_t& after) {
+  std::string changed;
+  for (int number = 1; number < NSIG; ++number) {
+    if (sigismember(&before, number) != sigismember(&after, number)) {
+      changed += (changed.empty() ? "" : " ") + std::to_string(number);
+    }
+  }
+  return changed;
+}
+
+// Only SIGINT is unblocked: the signals the parent blocked otherwise stay so,
+// as the wake-ups for the ending unblock SIGALRM and nothing else.
+TEST(SystemBreaksTest, OnlyTheBreakIsUnblockedOfWhatTheParentBlocked) {
+  const ChildReport report = inChild([] {
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_SETMASK, &all, nullptr);
+    sigset_t before;
+    ::sigprocmask(SIG_BLOCK, nullptr, &before);
+    soilTheStack();
+    SystemBreaks breaks;
+    sigset_t afterSetUp;
+    ::sigprocmask(SIG_BLOCK, nullptr, &afterSetUp);
+    ::raise(SIGINT);
+    soilTheStack();
+    (void)breaks.prepareEnding(STDOUT_FILENO);
+    sigset_t afterPreparing;
+    ::sigprocmask(SIG_BLOCK, nullptr, &afterPreparing);
+    return changedSignals(before, afterSetUp) + ", then " +
+           changedSignals(afterSetUp, afterPreparing);
+  });
+  EXPECT_EQ(report.told, std::to_string(SIGINT) + ", then " + std::to_string(SIGALRM));
+}
+
+// The ^C decision: the terminal has shown ^C for the break only when the
+// first break was typed, the output is the program's controlling terminal, the
+// program runs in its foreground, and the terminal echoes Ctrl-C as ^C.
+enum class EndingOutput { ControllingTerminal, AnotherTerminal, Pipe };
+
+struct CaretCCase {
+  const char* name;
+  const char* breaks;  // in order: 't' typed on the terminal, 's' sent by a process
+  EndingOutput output;
+  bool background;             // the break is taken up once the job is in the background
+  tcflag_t modesCleared = 0;   // of ECHO and the echo of control keys
+  cc_t interruptKey = kCtrlC;  // what the terminal takes as the interrupt key
+  bool shown = true;           // when every key is typed and the system names its echo
+};
+
+void PrintTo(const CaretCCase& caretCCase, std::ostream* out) {
+  *out << caretCCase.name;
+}
+
+// In a child: makes `terminal` the controlling terminal of the child's new
+// session and runs `body` as a shell runs a job, in a group of its own that
+// has the terminal's foreground; gives what the body found. A job that hands
+// the foreground back to the leader's group runs in the background, in a group
+// that is not orphaned, as a shell's job is: the terminal stops it for what
+// only the foreground may do.
+template <typename Body>
+std::string asAJob(int terminal, Body body) {
+  if (::ioctl(terminal, TIOCSCTTY, 0) != 0) {
+    return "no controlling terminal";
+  }
+  int toldFds[2];
+  if (!testing::openPipe(toldFds)) {
+    return "no pipe";
+  }
+  const pid_t job = ::fork();
+  if (job == 0) {
+    ::close(toldFds[0]);
+    ::setpgid(0, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (::tcgetpgrp(terminal) != ::getpgrp() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(1ms);
+    }
+    writeWhole(toldFds[1], body());
+    ::_exit(0);
+  }
+  ::close(toldFds[1]);
+  ::setpgid(job, job);
+  ::tcsetpgrp(terminal, job);
+  const std::string told = testing::readToEnd(toldFds[0]);
+  ::close(toldFds[0]);
+  int status = 0;
+  ::waitpid(job, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    ::kill(job, SIGKILL);
+    ::waitpid(job, &status, 0);
+    return "stopped by signal " + std::to_string(WSTOPSIG(status));
+  }
+  return told;
+}
+
+// Hands the foreground from the calling job back to its session's leader.
+void moveToTheBackground(int terminal) {
+  ::tcsetpgrp(terminal, ::getsid(0));
+}
+
+class CaretCDecisionTest : public ::testing::TestWithParam<CaretCCase> {};
+
+TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInTheForeground) {
+  const CaretCCase& caretCCase = GetParam();
+  const testing::Pseudoterminal terminal;
+  const testing::Pseudoterminal elsewhere;
+  int pipeFds[2];
+  ASSERT_TRUE(testing::openPipe(pipeFds));
+  const int keyboard = terminal.keyboard();
+  const ChildReport report = inChild([&] {
+    return asAJob(keyboard, [&] {
+      termios modes{};
+      ::tcgetattr(keyboard, &modes);
+      modes.c_lflag &= ~caretCCase.modesCleared;
+      modes.c_cc[VINTR] = caretCCase.interruptKey;
+      ::tcsetattr(keyboard, TCSANOW, &modes);
+      SystemBreaks breaks;
+      int come = 0;
+      for (const char* next = caretCCase.breaks; *next != '\0'; ++next) {
+        if (*next == 't') {
+          const char key = static_cast<char>(caretCCase.interruptKey);
+          writeWhole(terminal.typist(), std::string_view(&key, 1));
+        } else {
+          ::kill(::getpid(), SIGINT);
+        }
+        if (!waitForBreaks(breaks, ++come)) {
+          return std::string("a break was not counted");
+        }
+      }
+      if (caretCCase.background) {
+        moveToTheBackground(keyboard);
+      }
+      const int output = caretCCase.output == EndingOutput::ControllingTerminal ? keyboard
+                         : caretCCase.output == EndingOutput::AnotherTerminal ? elsewhere.keyboard()
+                                                                              : pipeFds[1];
+      return std::string(breaks.prepareEnding(output) ? "shown" : "not shown");
+    });
+  });
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+  const bool firstTyped = caretCCase.breaks[0] == 't' || kSentBreaksCountAsTyped;
+  const bool shown = caretCCase.shown && firstTyped && kTerminalShowsCaretC;
+  EXPECT_EQ(report.told, shown ? "shown" : "not shown");
+}
+
+constexpr auto kOnItsTerminal = EndingOutput::ControllingTerminal;
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, CaretCDecisionTest,
+    ::testing::Values(
+        CaretCCase{"Typed", "t", kOnItsTerminal, false},
+        CaretCCase{"TypedThenSent", "ts", kOnItsTerminal, false},
+        // Only the first break counts: the later key came after the ending began.
+        CaretCCase{"SentThenTyped", "st", kOnItsTerminal, false},
+        CaretCCase{"Sent", "s", kOnItsTerminal, false},
+        CaretCCase{"TypedWithTheOutputAPipe", "t", EndingOutput::Pipe, false, 0, kCtrlC, false},
+        CaretCCase{"TypedWithTheOutputAnotherTerminal", "t", EndingOutput::AnotherTerminal, false,
+                   0, kCtrlC, false},
+        CaretCCase{"TypedThenInTheBackground", "t", kOnItsTerminal, true, 0, kCtrlC, false},
+        CaretCCase{"TypedWithoutEcho", "t", kOnItsTerminal, false, ECHO, kCtrlC, false},
+        CaretCCase{"TypedWithoutEchoOfControlKeys", "t", kOnItsTerminal, false, kEchoControlKeys,
+                   kCtrlC, !kTerminalShowsCaretC},
+        // The terminal echoes its own key, not ^C.
+        CaretCCase{"TypedAnotherInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlX, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed ahead: the program's own controlling terminal, in whose
+// foreground it runs, loses them once it makes ready to end, whichever standard
+// descriptor is that terminal; anywhere else they are kept for whoever they
+// belong to.
+struct WaitingKeysCase {
+  const char* name;
+  int descriptor;    // the standard descriptor that is the terminal; the others are /dev/null
+  bool controlling;  // the terminal is the program's controlling terminal
+  bool background;   // and the program runs in its background
+  bool discarded;
+};
+
+void PrintTo(const WaitingKeysCase& keysCase, std::ostream* out) {
+  *out << keysCase.name;
+}
+
+class WaitingKeysTest : public ::testing::TestWithParam<WaitingKeysCase> {};
+
+TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground) {
+  const WaitingKeysCase& keysCase = GetParam();
+  const testing::Pseudoterminal terminal;
+  const int keyboard = terminal.keyboard();
+  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
+  pollfd typed{keyboard, POLLIN, 0};
+  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+  const ChildReport report = inChild([&] {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+      const int placed = descriptor == keysCase.descriptor ? keyboard : ::open("/dev/null", O_RDWR);
+      ::dup2(placed, descriptor);
+    }
+    const auto makeReadyToEnd = [&] {
+      if (keysCase.background) {
+        moveToTheBackground(keyboard);
+      }
+      SystemBreaks breaks;
+      ::raise(SIGINT);
+      (void)breaks.prepareEnding(STDOUT_FILENO);
+      int waiting = -1;
+      ::ioctl(keyboard, FIONREAD, &waiting);
+      return std::to_string(waiting) + " waiting";
+    };
+    return keysCase.controlling ? asAJob(keyboard, makeReadyToEnd) : makeReadyToEnd();
+  });
+  EXPECT_EQ(report.told, keysCase.discarded ? "0 waiting" : "12 waiting");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, WaitingKeysTest,
+    ::testing::Values(WaitingKeysCase{"ItsTerminalAsTheStandardInput", 0, true, false, true},
+                      WaitingKeysCase{"ItsTerminalAsTheStandardOutput", 1, true, false, true},
+                      WaitingKeysCase{"ItsTerminalAsTheStandardError", 2, true, false, true},
+                      WaitingKeysCase{"ItsTerminalInTheBackground", 0, true, true, false},
+                      WaitingKeysCase{"AnotherSessionsTerminal", 0, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a write of the ending does on a full pipe once the program has made
+// ready to end: woken from time to time, it sees a later break and stops; with
+// one break it waits through the wake-ups until there is room.
+struct WakeUpCase {
+  const char* name;
+  int breaks;
+  bool nonBlocking;          // the output was left non-blocking: the write waits in poll
+  bool alarmBlockedAtStart;  // the parent left SIGALRM blocked
+};
+
+void PrintTo(const WakeUpCase& wakeUpCase, std::ostream* out) {
+  *out << wakeUpCase.name;
+}
+
+class EndingWakeUpTest : public ::testing::TestWithParam<WakeUpCase> {};
+
+TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) {
+  const WakeUpCase& wakeUpCase = GetParam();
+  const bool goesOn = wakeUpCase.breaks < 2;
+  if (goesOn) {
+    testing::skipWhenEmulated(
+        "/proc/PID/syscall shows the emulator.s own calls: the write that waits cannot be seen");
+    if (IsSkipped()) {
+      return;
+    }
+  }
+  testing::FullPipe pipe;
+  if (wakeUpCase.nonBlocking) {
+    pipe.setWriterNonBlocking();
+  }
+  std::string drained;
+  const ChildReport report = inChild(
+      [&] {
+        if (wakeUpCase.alarmBlockedAtStart) {
+          block(SIGALRM);
+        }
+        SystemBreaks breaks;
+        for (int come = 0; come < wakeUpCase.breaks; ++come) {
+          ::raise(SIGINT);
+        }
+        (void)breaks.prepareEnding(pipe.writeEnd());
+        const WriteOutcome outcome =
+            writeAll(pipe.writeEnd(), "^C\n", systemWrite, &breaks, BreakRule::LaterWhenStuck);
+        return std::string(outcome.stopped ? "stopped" : "written") + " after " +
+               std::to_string(outcome.accepted) + " bytes, error " + std::to_string(outcome.error);
+      },
+      [&](pid_t child) {
+        if (!goesOn) {
+          return;  // nobody reads: the pipe stays full until the child has ended
+        }
+        // Woken at least once while it waits, and waiting again: only then is
+        // there room.
+        const long waitCall = wakeUpCase.nonBlocking ? testing::kPollCall : SYS_write;
+        EXPECT_TRUE(testing::waitUntilWokenAndWaitingAgain(waitCall, child, 10));
+        drained = pipe.read(pipe.fillerSize() + 3, 10000);
+      });
+  EXPECT_EQ(report.told,
+            goesOn ? "written after 3 bytes, error 0" : "stopped after 0 bytes, error 0");
+  if (goesOn) {
+    EXPECT_EQ(drained.substr(std::min(pipe.fillerSize(), drained.size())), "^C\n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, EndingWakeUpTest,
+    ::testing::Values(WakeUpCase{"TwoBreaks", 2, false, false},
+                      WakeUpCase{"TwoBreaksWithTheWakeUpBlockedAtStart", 2, false, true},
+                      WakeUpCase{"TwoBreaksOnANonBlockingOutput", 2, true, false},
+                      WakeUpCase{"OneBreak", 1, false, false},
+                      WakeUpCase{"OneBreakOnANonBlockingOutput", 1, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Fills the pipe `output` to the last byte with '~', so that a write to it
+// waits for room.
+void fillPipe(int output) {
+  const int flags = ::fcntl(output, F_GETFL);
+  ::fcntl(output, F_SETFL, flags | O_NONBLOCK);
+  const std::string filler(4096, '~');
+  while (::write(output, filler.data(), filler.size()) > 0) {
+  }
+  while (::write(output, filler.data(), 1) > 0) {
+  }
+  ::fcntl(output, F_SETFL, flags);
+}
+
+// Ended statements a, b, c and d and an open e, in storage for two end marks:
+// the third statement's end hands over what is held, and d is held again.
+void holdAgainAfterAHandOver(Console& console) {
+  for (const char* text : {"a", "b", "c", "d"}) {
+    console.writeText(text);
+    (void)console.finishStatement(1);
+  }
+  console.writeText("e");
+}
+
+// Three statements, then the end of the run, which hands over what is held.
+OutputEnd endARun(Console& console) {
+  for (const char* text : {"\r\n", "66 ", "81 "}) {
+    console.writeText(text);
+    (void)console.finishStatement(3);
+  }
+  return console.finishRun();
+}
+
+// A break while a statement is open: the run looks at it when that statement
+// ends, and the statement goes out with the others.
+OutputEnd breakWhileAStatementIsOpen(Console& console) {
+  testing::holdPartOfARun(console);
+  ::raise(SIGINT);
+  (void)console.finishStatement(3);
+  return console.finishRun();
+}
+
+OutputEnd endWhileAStatementIsOpen(Console& console) {
+  testing::holdPartOfARun(console);
+  return console.finishRun();
+}
+
+OutputEnd breakWhileHeldAgain(Console& console) {
+  holdAgainAfterAHandOver(console);
+  ::raise(SIGINT);
+  (void)console.finishStatement(1);
+  return console.finishRun();
+}
+
+OutputEnd breakAfterTheRun(Console& console) {
+  const OutputEnd end = endARun(console);
+  ::raise(SIGINT);
+  return end;
+}
+
+OutputEnd endAnEmptyRun(Console& console) {
+  return console.finishRun();
+}
+
+// The write call on which the break comes, inside it, before the system takes
+// anything; that call then takes one byte. 0: no write brings a break.
+int breakOnWriteCall = 0;
+// The write call on which a second break comes, and what that call then
+// takes: 0, nothing: it was stuck on a pipe the break finds full.
+int secondBreakOnWriteCall = 0;
+std::size_t secondCallTakes = 0;
+
+long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
+  if (--breakOnWriteCall == 0) {
+    ::raise(SIGINT);
+    size = 1;
+  }
+  if (--secondBreakOnWriteCall == 0) {
+    ::raise(SIGINT);
+    if (secondCallTakes == 0) {
+      fillPipe(output);
+      error = EINTR;
+      return -1;
+    }
+    size = std::min(size, secondCallTakes);
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+struct BreakCase {
+  const char* name;
+  HandOver handOver;
+  std::size_t bytes;       // the console's storage
+  std::size_t statements;  // and its end marks
+  OutputEnd (*run)(Console&);
+  int breakOnWriteCall;  // 0: `run` raises the break itself, if at all
+  bool closeAtTheEnd;    // the console closes its output after a complete run
+  std::string expected;  // what the output holds after the break
+  OutputEnd end = OutputEnd::Interrupted;
+  int secondBreakOnWriteCall = 0;  // 0: no second break
+  std::size_t secondCallTakes = 0;
+  bool blockedBeforeStart = false;  // a break came, blocked, before the handler was set
+};
+
+void PrintTo(const BreakCase& breakCase, std::ostream* out) {
+  *out << breakCase.name;
+}
+
+const char* nameOf(OutputEnd end) {
+  switch (end) {
+    case OutputEnd::Complete:
+      return "complete";
+    case OutputEnd::Failed:
+      return "failed";
+    case OutputEnd::Interrupted:
+      return "interrupted";
+  }
+  return "?";
+}
+
+class BreakMomentTest : public ::testing::TestWithParam<BreakCase> {};
+
+// In a child whose standard input is a file open for writing too: the console
+// holds part of a run, writes it, or has closed its output when the break
+// comes; the output is read once the child has ended.
+TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
+  const BreakCase& breakCase = GetParam();
+  testing::TemporaryDirectory directory;
+  const std::string input = directory.file("input");
+  testing::writeFile(input, "keep");
+  int pipeFds[2];
+  ASSERT_TRUE(testing::openPipe(pipeFds));
+  const ChildReport report = inChild([&] {
+    ::dup2(::open(input.c_str(), O_RDWR), STDIN_FILENO);
+    if (breakCase.blockedBeforeStart) {
+      block(SIGINT);
+      ::raise(SIGINT);
+    }
+    static RunStorage storage;
+    breakOnWriteCall = breakCase.breakOnWriteCall;
+    secondBreakOnWriteCall = breakCase.secondBreakOnWriteCall;
+    secondCallTakes = breakCase.secondCallTakes;
+    SystemBreaks breaks;
+    OutputConsole console({.output = pipeFds[1],
+                           .reportFallback = pipeFds[1],
+                           .handOver = breakCase.handOver,
+                           .write = breakInsideAWrite,
+                           .close = breakCase.closeAtTheEnd ? systemClose : nullptr},
+                          std::span(storage.bytes).first(breakCase.bytes),
+                          std::span(storage.statements).first(breakCase.statements), &breaks);
+    return std::string(nameOf(breakCase.run(console)));
+  });
+  ::close(pipeFds[1]);
+  std::string written = testing::readToEnd(pipeFds[0]);
+  ::close(pipeFds[0]);
+  const std::size_t filler = written.find('~');
+  if (filler != std::string::npos) {
+    EXPECT_EQ(written.find_first_not_of('~', filler), std::string::npos) << "nothing after it";
+    written.resize(filler);
+  }
+  const bool stuck = breakCase.secondBreakOnWriteCall != 0 && breakCase.secondCallTakes == 0;
+  EXPECT_EQ(filler != std::string::npos, stuck);
+  EXPECT_EQ(written, breakCase.expected);
+  EXPECT_EQ(report.told, nameOf(breakCase.end));
+  EXPECT_EQ(testing::readFile(input), "keep") << "the standard input is not written to";
+}
+
+// The program's own storage, for the cases that hold a run as it does.
+constexpr std::size_t kBytes = testing::kProgramStorageBytes;
+constexpr std::size_t kStatements = testing::kProgramStorageStatements;
+
+// What holdPartOfARun leaves, its open statement ended by the time the run
+// looks at the break, then the ending.
+const std::string kHeldThenCaretC = std::string(testing::kEndedPartOfTheRun) + "7^C\r\n";
+constexpr auto kWhole = HandOver::WholeRun;
+constexpr auto kEach = HandOver::EachStatement;
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, BreakMomentTest,
+    ::testing::Values(
+        BreakCase{"WhileTheRunIsHeld", kWhole, kBytes, kStatements, breakWhileAStatementIsOpen, 0,
+                  false, kHeldThenCaretC},
+        BreakCase{"AfterEachStatementWasHandedOver", kEach, kBytes, kStatements,
+                  breakWhileAStatementIsOpen, 0, false, kHeldThenCaretC},
+        BreakCase{"WhileHeldAgainAfterAHandOver", kWhole, 8, 2, breakWhileHeldAgain, 0, false,
+                  "abcde^C\r\n"},
+        // Before anything was held, blocked until the handler was set.
+        BreakCase{"BlockedBeforeTheHandlerWasSet", kWhole, kBytes, kStatements, endAnEmptyRun, 0,
+                  false, "^C\r\n", OutputEnd::Interrupted, 0, 0, true},
+        // The writer takes the break up with what the system took, and writes
+        // the rest of the ended statements before ^C; the open one's bytes
+        // are not part of the ending.
+        BreakCase{"InsideTheWriteOfTheHeldRun", kWhole, kBytes, kStatements, endARun, 1, false,
+                  "\r\n66 81 ^C\r\n"},
+        BreakCase{"InsideTheWriteOfARunWithAStatementOpen", kWhole, kBytes, kStatements,
+                  endWhileAStatementIsOpen, 1, false,
+                  std::string(testing::kEndedPartOfTheRun) + "^C\r\n"},
+        // A terminal shows the break after what it took of the statement: the
+        // statement's rest is dropped.
+        BreakCase{"InsideAStatementsWriteToATerminal", kEach, kBytes, kStatements, endARun, 2,
+                  false, "\r\n6^C\r\n"},
+        // Once the run is over and its output closed, a break changes nothing.
+        BreakCase{"AfterTheOutputWasClosed", kWhole, kBytes, kStatements, breakAfterTheRun, 0, true,
+                  "\r\n66 81 ", OutputEnd::Complete},
+        // A second break while the ending makes progress changes nothing: in
+        // the ending's write of what is held, of the run's rest, of ^C.
+        BreakCase{"ASecondInsideTheEndingsWriteOfTheHeldRun", kWhole, kBytes, kStatements,
+                  breakWhileAStatementIsOpen, 0, false, kHeldThenCaretC, OutputEnd::Interrupted, 1,
+                  3},
+        BreakCase{"ASecondInsideTheWriteOfTheRunsRest", kWhole, kBytes, kStatements, endARun, 1,
+                  false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 2, 2},
+        BreakCase{"ASecondInsideTheWriteOfCaretC", kEach, kBytes, kStatements, endARun, 2, false,
+                  "\r\n6^C\r\n", OutputEnd::Interrupted, 3, 1},
+        // A second break that finds the ending's write stuck, having taken
+        // nothing, ends the run at once: nothing more is written.
+        BreakCase{"ASecondWhileTheEndingsWriteOfTheHeldRunIsStuck", kWhole, kBytes, kStatements,
+                  breakWhileAStatementIsOpen, 0, false, "", OutputEnd::Interrupted, 1, 0},
+        BreakCase{"ASecondWhileTheWriteOfTheRunsRestIsStuck", kWhole, kBytes, kStatements, endARun,
+                  1, false, "\r", OutputEnd::Interrupted, 2, 0},
+        BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", kWhole, kBytes, kStatements, endARun, 1,
+                  false, "\r\n66 81 ", OutputEnd::Interrupted, 3, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The ending's write of what is held waits on a full pipe, and a second
+// SIGINT comes while it waits: the run ends at once, writing nothing more.
+TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
+  testing::skipUnlessThreadWaitsVisible();
+  if (IsSkipped()) {
+    return;
+  }
+  int pipeFds[2];
+  ASSERT_TRUE(testing::openPipe(pipeFds));
+  const ChildReport report = inChild([&] {
+    fillPipe(pipeFds[1]);
+    static RunStorage storage;
+    SystemBreaks breaks;
+    OutputConsole console(
+        {.output = pipeFds[1], .reportFallback = pipeFds[1], .handOver = HandOver::WholeRun},
+        storage.bytes, storage.statements, &breaks);
+    testing::holdPartOfARun(console);
+    const pid_t process = ::getpid();
+    const pid_t thread = testing::currentThread();
+    const pthread_t writer = ::pthread_self();
+    std::thread secondBreak([process, thread, writer] {
+      // The process's signals, the wake-ups too, are the writer's to take.
+      sigset_t signals;
+      sigemptyset(&signals);
+      sigaddset(&signals, SIGINT);
+      sigaddset(&signals, SIGALRM);
+      ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+      if (testing::waitUntilBlockedIn(SYS_write, process, thread, 10)) {
+        ::pthread_kill(writer, SIGINT);
+      }
+    });
+    secondBreak.detach();
+    ::raise(SIGINT);
+    return std::string(nameOf(console.finishRun()));
+  });
+  ::close(pipeFds[1]);
+  const std::string written = testing::readToEnd(pipeFds[0]);
+  ::close(pipeFds[0]);
+  EXPECT_EQ(written.find_first_not_of('~'), std::string::npos) << "only the filler";
+  EXPECT_EQ(report.told, "interrupted");
+}
+
+// The descriptor every write to fails as a full device does; the report goes
+// to the fallback.
+int refusingOutput = -1;
+
+long refuseOneOutput(int output, const char* bytes, std::size_t size, int& error) noexcept {
+  if (output == refusingOutput) {
+    error = ENOSPC;
+    return -1;
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+// Once the run has failed, a break changes nothing: not when the failure is
+// noted, not after the report; nothing follows the report.
+TEST(BreakAfterAFailureTest, ChangesNothing) {
+  int outputFds[2];
+  int reportFds[2];
+  ASSERT_TRUE(testing::openPipe(outputFds));
+  ASSERT_TRUE(testing::openPipe(reportFds));
+  const ChildReport report = inChild([&] {
+    static RunStorage storage;
+    refusingOutput = outputFds[1];
+    SystemBreaks breaks;
+    OutputConsole console({.output = outputFds[1],
+                           .reportFallback = reportFds[1],
+                           .handOver = HandOver::WholeRun,
+                           .write = refuseOneOutput},
+                          storage.bytes, storage.statements, &breaks);
+    console.writeText("\r\n");
+    (void)console.finishStatement(1);
+    const OutputEnd end = console.finishRun();
+    ::raise(SIGINT);
+    console.reportFailure("report\r\n");
+    ::raise(SIGINT);
+    return std::string(nameOf(end)) + " " + std::to_string(console.fault().errorCode);
+  });
+  ::close(outputFds[1]);
+  ::close(reportFds[1]);
+  const std::string written = testing::readToEnd(outputFds[0]);
+  const std::string reported = testing::readToEnd(reportFds[0]);
+  ::close(outputFds[0]);
+  ::close(reportFds[0]);
+  EXPECT_EQ(written, "");
+  EXPECT_EQ(reported, "report\r\n");
+  EXPECT_EQ(report.told, "failed 110");
+}
+
+}  // namespace
+}  // namespace symbols
