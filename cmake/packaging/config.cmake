@@ -25,12 +25,7 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL program debian)
-  # cpack gives the .deb's own three members the modes its umask gives new
-  # files: they are set to one mode afterwards.
-  set(CPACK_POST_BUILD_SCRIPTS ${CPACK_SYMBOLS_SOURCE_DIR}/cmake/deb-member-modes.cmake)
 else()
-  # The archives: the program and the licence, without Debian's papers, their
-  # members in the order of their names.
+  # The archives: the program and the licence, without Debian's papers.
   set(CPACK_COMPONENTS_ALL program licence)
-  set(CPACK_POST_BUILD_SCRIPTS ${CPACK_SYMBOLS_SOURCE_DIR}/cmake/sorted-archives.cmake)
 endif()
