@@ -19,6 +19,10 @@ endif()
 # so that the time zone of the build does not show in them.
 set(ENV{TZ} UTC)
 
+# cpack installs each component on its own, so that it writes its lists of
+# what it installed as install_manifest_COMPONENT.txt, never over the
+# install_manifest.txt of a `cmake --install` (perhaps run as root) in the
+# same build folder.
 if(CPACK_GENERATOR STREQUAL "DEB")
   # One package of the program and Debian's papers; the plain licence file
   # stays out, as Debian's copyright file holds it.
@@ -26,6 +30,8 @@ if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL program debian)
 else()
-  # The archives: the program and the licence, without Debian's papers.
-  set(CPACK_COMPONENTS_ALL program licence)
+  # The archives: the program and the licence, without Debian's papers, as
+  # one tree.
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build)
+  set(CPACK_INSTALL_CMAKE_PROJECTS ${build} symbols program / ${build} symbols licence /)
 endif()
