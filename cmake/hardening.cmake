@@ -48,11 +48,9 @@ symbols_add_supported_flags(COMPILE
 # Hardened as Debian's defaults: a canary in every function with an array or a
 # local whose address is taken; stack growth touched page by page; branch
 # targets marked for the CPU's control-flow checks (x86's CET, arm64's BTI
-# and PAC); format strings checked. On the static program three of them do
-# nothing: -z now has no symbols to bind, CET stays off as Debian's start
-# files carry no CET marking, and stack-clash probes guard no frame, as none
-# is larger than a page; CI checks that they were used, and checks in the
-# program what the others do.
+# and PAC); format strings checked.
+# On the static program -z now (nothing to bind), CET (Debian's start files
+# lack its mark) and stack-clash protection (no frame passes a page) do nothing.
 set(symbols_hardening
   -fstack-protector-strong
   -fcf-protection
