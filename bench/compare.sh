@@ -6,19 +6,10 @@
 # and the floor.
 #   bench/compare.sh A B [RUNS]
 set -eu
+a=$(realpath "$1")
+b=$(realpath "$2")
 root=$(cd "$(dirname "$0")/.." && pwd)
-programs=$(mktemp -d)
-trap 'rm -rf "$programs"' EXIT
-cp "$1" "$programs/symbols-a"
-cp "$2" "$programs/symbols-b"
 cd "$root"
 cmake --workflow --preset bench >/dev/null
 build="$root/build/bench"
-# The benchmark's second and third programs are A and B: its ratio of the third
-# to the second is B to A.
-"$build/bench/startup_bench" "$build/bench/symbols_floor_one_write" "$programs/symbols-a" \
-  "$programs/symbols-b" "${3:-3000}" |
-  sed -e 's/symbols to the statement floor/B to A/' \
-    -e 's/symbols to the one-write floor/B to the one-write floor/' \
-    -e 's/statement floor \([0-9]* KiB\), symbols/A \1, B/' \
-    -e 's/statement floor /A               /' -e 's/^  symbols   /  B         /'
+"$build/bench/startup_bench" "${3:-3000}" "$build/bench/symbols_floor_one_write" "A=$a" "B=$b"

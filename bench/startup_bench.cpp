@@ -1,14 +1,22 @@
-// Runs the two floor programs and symbols many times, in a new order each
-// round, with their standard output a pipe, a regular file and a
-// pseudo-terminal, and prints each one's CPU time per run, the median and
-// spread of the ratios of symbols to the floors within each round, and each
-// one's peak memory.
+// Runs a one-write floor program, a second copy of it and the programs named
+// after it many times, in a new order each round, with their standard output
+// a pipe, a regular file and a pseudo-terminal, and prints each one's CPU time
+// per run, the median and spread of the ratios of the last program to each
+// other within each round, and each one's peak memory.
 //
-// Each program is timed as a fresh copy, all three of the same age: a file the
-// linker has just written sits in the page cache in pieces and starts slower
-// than a copy. The benchmark and its children run on one CPU.
+// Beside every ratio it prints the same ratio of the floor's second copy to
+// the floor: the same bytes, so any distance from 1 is the measurement's own,
+// the resolution of the figure beside it.
 //
-//   startup_bench ONE_WRITE_FLOOR EACH_STATEMENT_FLOOR SYMBOLS [RUNS]
+// Each program is timed as a fresh copy, all of the same age, on a memory
+// file system where there is one (/dev/shm): a file the linker has just
+// written, or one copied onto a disk, sits in the page cache in pieces of its
+// own, and two copies of the same bytes can differ by several percent. The
+// benchmark and its children run on one CPU.
+//
+//   startup_bench RUNS ONE_WRITE_FLOOR LABEL=PROGRAM...
+// as bench/run.sh runs it:
+//   startup_bench 3000 FLOOR "statement floor=STATEMENT_FLOOR" symbols=SYMBOLS
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -25,6 +33,7 @@
 #include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -182,21 +191,36 @@ double quantile(std::vector<Value> values, double at) {
 }
 
 struct Measured {
-  const char* name;
+  std::string name;
   std::string program;
   std::vector<long> times;
 
   double median() const { return quantile(times, 0.5); }
 };
 
-// Copies `program` into `folder`, made anew, so that every program is timed
-// from a file of the same age.
-std::string freshCopy(const std::string& program, const std::string& folder) {
-  const std::string copy = folder + "/" + program.substr(program.rfind('/') + 1);
+// Copies `program` into `folder` as its `index`-th program, so that every
+// program is timed from a file of the same age and two of one name do not
+// meet.
+std::string freshCopy(const std::string& program, const std::string& folder, std::size_t index) {
+  const std::string copy =
+      folder + "/" + std::to_string(index) + "-" + program.substr(program.rfind('/') + 1);
   std::ifstream from(program, std::ios::binary);
   std::ofstream(copy, std::ios::binary) << from.rdbuf();
   chmod(copy.c_str(), 0755);
   return copy;
+}
+
+// A memory file system that runs programs (/dev/shm, unless it is mounted
+// noexec), else /tmp.
+std::string folderForCopies() {
+  struct statvfs shm {};
+  std::string folder = statvfs("/dev/shm", &shm) == 0 && (shm.f_flag & ST_NOEXEC) == 0
+                           ? "/dev/shm/symbols-bench-XXXXXX"
+                           : "/tmp/symbols-bench-XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) {
+    fail("a folder for the copies");
+  }
+  return folder;
 }
 
 // Runs on one CPU, the last this process may use: its children inherit it.
@@ -221,70 +245,103 @@ void pinToOneCpu() {
   std::printf("pinned to CPU %d\n", last);
 }
 
+struct Ratios {
+  std::vector<double> values;
+
+  void add(long numerator, long denominator) {
+    values.push_back(static_cast<double>(std::max(1L, numerator)) /
+                     static_cast<double>(std::max(1L, denominator)));
+  }
+  std::string summary() const {
+    char text[80];
+    std::snprintf(text, sizeof text, "median %.3f, middle half %.3f to %.3f", quantile(values, 0.5),
+                  quantile(values, 0.25), quantile(values, 0.75));
+    return text;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: %s ONE_WRITE_FLOOR EACH_STATEMENT_FLOOR SYMBOLS [RUNS]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s RUNS ONE_WRITE_FLOOR LABEL=PROGRAM...\n", argv[0]);
     return 2;
   }
-  const int runs = argc > 4 ? std::atoi(argv[4]) : 3000;
+  const int runs = std::atoi(argv[1]);
   pinToOneCpu();
-  std::string folder = "/tmp/symbols-bench-programs-XXXXXX";
-  if (mkdtemp(folder.data()) == nullptr) {
-    fail("a folder for the copies");
+  const std::string folder = folderForCopies();
+  std::printf("programs copied to %s\n", folder.c_str());
+  // The floor, its second copy, then the named programs; the last is the one
+  // measured against the others.
+  std::vector<Measured> programs{{"one-write floor", argv[2], {}},
+                                 {"one-write floor, copy", argv[2], {}}};
+  for (int argument = 3; argument < argc; ++argument) {
+    const std::string labelled = argv[argument];
+    const std::size_t equals = labelled.find('=');
+    if (equals == std::string::npos) {
+      std::fprintf(stderr, "%s: not LABEL=PROGRAM\n", argv[argument]);
+      return 2;
+    }
+    programs.push_back({labelled.substr(0, equals), labelled.substr(equals + 1), {}});
   }
-  const std::array<std::string, 3> copies{freshCopy(argv[1], folder + "/"),
-                                          freshCopy(argv[2], folder + "/"),
-                                          freshCopy(argv[3], folder + "/")};
+  for (std::size_t index = 0; index < programs.size(); ++index) {
+    programs[index].program = freshCopy(programs[index].program, folder, index);
+  }
+  const std::size_t measured = programs.size() - 1;
   PipeSink pipeSink;
   FileSink fileSink;
   TerminalSink terminalSink;
   std::mt19937 shuffle(20261223);
   std::printf("runs: %d of each program into each output, in a new order each round\n", runs);
   for (Sink* sink : std::array<Sink*, 3>{&pipeSink, &fileSink, &terminalSink}) {
-    std::array<Measured, 3> programs{Measured{"one-write floor", copies[0], {}},
-                                     Measured{"statement floor", copies[1], {}},
-                                     Measured{"symbols", copies[2], {}}};
-    std::array<std::size_t, 3> order{0, 1, 2};
+    for (Measured& program : programs) {
+      program.times.clear();
+    }
+    std::vector<std::size_t> order(programs.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+      order[index] = index;
+    }
     for (int warmUp = 0; warmUp < 50; ++warmUp) {
-      for (Measured& measured : programs) {
-        cpuMicroseconds(measured.program.c_str(), *sink);
+      for (const Measured& program : programs) {
+        cpuMicroseconds(program.program.c_str(), *sink);
       }
     }
-    std::vector<double> toOneWrite;
-    std::vector<double> toEachStatement;
+    Ratios sameBytes;
+    std::vector<Ratios> toEach(measured);
     for (int run = 0; run < runs; ++run) {
       std::shuffle(order.begin(), order.end(), shuffle);
       for (const std::size_t index : order) {
         programs[index].times.push_back(cpuMicroseconds(programs[index].program.c_str(), *sink));
       }
-      const auto last = [&](std::size_t index) {
-        return static_cast<double>(std::max(1L, programs[index].times.back()));
-      };
-      toOneWrite.push_back(last(2) / last(0));
-      toEachStatement.push_back(last(2) / last(1));
+      sameBytes.add(programs[1].times.back(), programs[0].times.back());
+      for (std::size_t other = 0; other < measured; ++other) {
+        toEach[other].add(programs[measured].times.back(), programs[other].times.back());
+      }
     }
     std::printf("\ninto %s:\n", sink->name());
-    for (const Measured& measured : programs) {
-      std::printf("  %-16s CPU median %6.1f us\n", measured.name, measured.median());
+    for (const Measured& program : programs) {
+      std::printf("  %-24s CPU median %6.1f us\n", program.name.c_str(), program.median());
     }
-    const auto ratio = [](const char* floor, const std::vector<double>& ratios) {
-      std::printf("  symbols to the %s: median %.3f, middle half %.3f to %.3f\n", floor,
-                  quantile(ratios, 0.5), quantile(ratios, 0.25), quantile(ratios, 0.75));
-    };
-    if (sink != &terminalSink) {
-      ratio("one-write floor", toOneWrite);
+    // On a terminal a program that shows each statement as it ends writes
+    // once a statement: the floor that writes once is no measure for it there.
+    for (std::size_t other = sink == &terminalSink ? 2 : 0; other < measured; ++other) {
+      if (other == 1) {
+        continue;
+      }
+      std::printf("  %s to %s: %s (the same bytes: %s)\n", programs[measured].name.c_str(),
+                  programs[other].name.c_str(), toEach[other].summary().c_str(),
+                  sameBytes.summary().c_str());
     }
-    ratio("statement floor", toEachStatement);
   }
   const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-  std::printf("\npeak memory: one-write floor %ld KiB, statement floor %ld KiB, symbols %ld KiB\n",
-              peakKibibytes(copies[0].c_str(), devNull), peakKibibytes(copies[1].c_str(), devNull),
-              peakKibibytes(copies[2].c_str(), devNull));
-  for (const std::string& copy : copies) {
-    unlink(copy.c_str());
+  std::printf("\npeak memory:");
+  for (const Measured& program : programs) {
+    std::printf(" %s %ld KiB;", program.name.c_str(),
+                peakKibibytes(program.program.c_str(), devNull));
+  }
+  std::printf("\n");
+  for (const Measured& program : programs) {
+    unlink(program.program.c_str());
   }
   rmdir(folder.c_str());
   return 0;

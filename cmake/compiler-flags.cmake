@@ -1,5 +1,8 @@
 # Compile and link flags, chosen by compiler: MSVC's own, or those g++ and
-# clang++ (mingw-w64's too) share.
+# clang++ (mingw-w64's too) share. The program's own sources also get
+# symbols_program_options and symbols_program_definitions: the strictest
+# warnings (GoogleTest and the tests are not written for them), and no
+# exceptions, as the program throws none.
 include(CheckCXXSourceCompiles)
 
 if(MSVC)
@@ -7,15 +10,13 @@ if(MSVC)
   # The C and C++ runtimes linked into each program, so that it runs with no
   # DLL beside it.
   set(CMAKE_MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-  set(symbols_strict_warnings "")
-  set(symbols_no_exceptions /EHs-c-)
-  set(symbols_no_exceptions_definitions _HAS_EXCEPTIONS=0)
+  set(symbols_program_options /EHs-c-)
+  set(symbols_program_definitions _HAS_EXCEPTIONS=0)
 else()
   add_compile_options(-Wall -Wextra -Wpedantic)
-  # Kept for the program's own sources: GoogleTest is not written for them.
-  set(symbols_strict_warnings -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast)
-  set(symbols_no_exceptions -fno-exceptions)
-  set(symbols_no_exceptions_definitions "")
+  set(symbols_program_options
+    -Wconversion -Wsign-conversion -Wshadow -Wold-style-cast -fno-exceptions)
+  set(symbols_program_definitions "")
 endif()
 
 if(SYMBOLS_TESTS)
@@ -64,19 +65,6 @@ if(SYMBOLS_STATIC_LINKS AND WIN32)
   # Every .exe, the tests' too, runs with no DLL of the compiler's beside it.
   add_link_options(-static)
 endif()
-
-# The program's own sources: the strictest warnings.
-function(symbols_strict_warnings)
-  foreach(target ${ARGN})
-    target_compile_options(${target} PRIVATE ${symbols_strict_warnings})
-  endforeach()
-endfunction()
-
-# The program throws nothing, so it is built without exceptions.
-function(symbols_without_exceptions target)
-  target_compile_options(${target} PRIVATE ${symbols_no_exceptions})
-  target_compile_definitions(${target} PRIVATE ${symbols_no_exceptions_definitions})
-endfunction()
 
 # Links `target` statically where a static program links, else as the platform
 # links, and says which in one line.

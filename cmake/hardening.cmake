@@ -49,6 +49,8 @@ symbols_add_supported_flags(COMPILE
 # local whose address is taken; stack growth touched page by page; branch
 # targets marked for the CPU's control-flow checks (x86's CET, arm64's BTI
 # and PAC); format strings checked.
+# On the static program -z now (nothing to bind), CET (Debian's start files
+# lack its mark) and stack-clash protection (no frame passes a page) do nothing.
 set(symbols_hardening
   -fstack-protector-strong
   -fcf-protection

@@ -1,5 +1,6 @@
 #include "exercise/group_generator.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,7 +81,7 @@ TEST_F(GeneratorTest, WorkedExampleThroughTheRoundLoopWithItsKindAndCommaRedraws
   EXPECT_EQ(random.remaining(), 0U);
 }
 
-TEST(ScriptedRandomTest, RunningOutOfScriptEndsTheTestAtOnce) {
+TEST(ScriptedRandomTest, RunningOutOfScriptFailsTheTestOnceAndTheRunStillEnds) {
   // Draws of 0 for ever would keep the second round's kind a Letter: the
   // generator would never finish.
   RunState state;
@@ -88,7 +89,9 @@ TEST(ScriptedRandomTest, RunningOutOfScriptEndsTheTestAtOnce) {
   CapturingConsole console;
   RunOutput output(console);
   ScriptedRandom random({0, 0, 0, 1, 2, 3});
-  EXPECT_THROW((void)generateGroups(state, random, output), testing::ScriptExhausted);
+  EXPECT_NONFATAL_FAILURE((void)generateGroups(state, random, output),
+                          "draw 7 asked for, but the script holds 6");
+  EXPECT_EQ(state.roundNumber, 10);
 }
 
 struct KindCase {

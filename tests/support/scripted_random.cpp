@@ -17,9 +17,10 @@ std::int16_t ScriptedRandom::random(std::int16_t n) {
     log_->emplace_back("draw");
   }
   if (next_ == draws_.size()) {
-    // Any value given here could make the generator draw for ever: the test ends now.
-    throw ScriptExhausted("draw " + std::to_string(next_ + 1) +
-                          " asked for, but the script holds " + std::to_string(draws_.size()));
+    if (pastTheScript_ == 0) {
+      ADD_FAILURE() << "draw " << next_ + 1 << " asked for, but the script holds " << draws_.size();
+    }
+    return static_cast<std::int16_t>(pastTheScript_++ % n);
   }
   const std::int16_t draw = draws_[next_++];
   if (draw < 0 || draw >= n) {

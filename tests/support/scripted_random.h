@@ -2,8 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "console/random/random_source.h"
@@ -11,15 +9,12 @@
 
 namespace symbols::testing {
 
-// Thrown for a draw past the end of the script; the test fails with it.
-class ScriptExhausted : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Gives the scripted draws in order and records the range asked for each.
-// A draw outside its range fails the test; one past the end of the script
-// throws ScriptExhausted, which ends the test as failed.
+// A draw outside its range fails the test. The first draw past the end of the
+// script fails it too; as the code under test is built without exceptions,
+// the run goes on to its end, with draws past the script that go round every
+// value of their range (0, 1, 2, ... modulo n), so that no loop that draws
+// until it gets another value can go on for ever.
 class ScriptedRandom final : public RandomSource {
  public:
   explicit ScriptedRandom(std::vector<std::int16_t> draws, EventLog* log = nullptr)
@@ -38,6 +33,7 @@ class ScriptedRandom final : public RandomSource {
   std::vector<std::int16_t> draws_;
   EventLog* log_;
   std::size_t next_ = 0;
+  int pastTheScript_ = 0;
   int seedCount_ = 0;
   std::vector<std::int16_t> ranges_;
 };

@@ -1,6 +1,6 @@
 # Cross-builds the Windows program with mingw-w64 (Debian's
 # g++-mingw-w64-x86-64-posix), and runs what it builds under wine.
-#   cmake -S . -B build-win --toolchain cmake/mingw-w64.cmake
+#   cmake -S . -B build-win --toolchain cmake/toolchains/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 

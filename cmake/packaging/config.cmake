@@ -19,18 +19,19 @@ endif()
 # so that the time zone of the build does not show in them.
 set(ENV{TZ} UTC)
 
+# cpack installs each component on its own, so that it writes its lists of
+# what it installed as install_manifest_COMPONENT.txt, never over the
+# install_manifest.txt of a `cmake --install` (perhaps run as root) in the
+# same build folder.
 if(CPACK_GENERATOR STREQUAL "DEB")
   # One package of the program and Debian's papers; the plain licence file
   # stays out, as Debian's copyright file holds it.
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL program debian)
-  # cpack gives the .deb's own three members the modes its umask gives new
-  # files: they are set to one mode afterwards.
-  set(CPACK_POST_BUILD_SCRIPTS ${CPACK_SYMBOLS_SOURCE_DIR}/cmake/deb-member-modes.cmake)
 else()
-  # The archives: the program and the licence, without Debian's papers, their
-  # members in the order of their names.
-  set(CPACK_COMPONENTS_ALL program licence)
-  set(CPACK_POST_BUILD_SCRIPTS ${CPACK_SYMBOLS_SOURCE_DIR}/cmake/sorted-archives.cmake)
+  # The archives: the program and the licence, without Debian's papers, as
+  # one tree.
+  list(GET CPACK_INSTALL_CMAKE_PROJECTS 0 build)
+  set(CPACK_INSTALL_CMAKE_PROJECTS ${build} symbols program / ${build} symbols licence /)
 endif()
