@@ -36,14 +36,14 @@
 namespace symbols {
 namespace {
 
-using testing::ChildResult;
-using testing::ChildSetup;
-using testing::runSymbols;
+using support::ChildResult;
+using support::ChildSetup;
+using support::runSymbols;
 
 void expectWholeRun(const ChildResult& result) {
   EXPECT_EQ(result.exitCode(), 0);
   EXPECT_EQ(result.err, "");
-  const testing::RunTextCheck check = testing::checkRunText(result.out);
+  const support::RunTextCheck check = support::checkRunText(result.out);
   EXPECT_EQ(check.problem, "");
   EXPECT_TRUE(check.complete) << "a run cut short: " << result.out.size() << " bytes";
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "no screen to clear in a pipe";
@@ -70,7 +70,7 @@ TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
   for (int run = 0; run < 300; ++run) {
     const ChildResult result = runSymbols();
     ASSERT_EQ(result.exitCode(), 0);
-    const testing::RunTextCheck check = testing::checkRunText(result.out);
+    const support::RunTextCheck check = support::checkRunText(result.out);
     ASSERT_TRUE(check.complete) << check.problem;
     symbolsSeen.insert(check.symbols.begin(), check.symbols.end());
     lengths.insert(check.symbols.size());
@@ -98,12 +98,12 @@ void PrintTo(const WriteCountCase& testCase, std::ostream* out) {
 class WriteCountTest : public ::testing::TestWithParam<WriteCountCase> {
  protected:
   void SetUp() override {
-    testing::skipWhenEmulated("strace would trace the emulator, not the program");
+    support::skipWhenEmulated("strace would trace the emulator, not the program");
     if (IsSkipped()) {
       return;
     }
-    if (!testing::toolFound(SYMBOLS_STRACE)) {
-      testing::skipOrFailUnderCi("strace is not installed: the write calls cannot be counted");
+    if (!support::toolFound(SYMBOLS_STRACE)) {
+      support::skipOrFailUnderCi("strace is not installed: the write calls cannot be counted");
     }
   }
 };
@@ -123,8 +123,8 @@ std::vector<std::string> writesToStandardOutput(const std::string& log) {
 TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   const std::string strace = SYMBOLS_STRACE;
   const WriteCountCase& handOver = GetParam();
-  testing::TemporaryDirectory directory;
-  const testing::Pseudoterminal terminal;
+  support::TemporaryDirectory directory;
+  const support::Pseudoterminal terminal;
   ChildSetup setup;
   setup.launcher = {strace, "-qq",         "-e", "trace=write,close",
                     "-e",   "signal=none", "-o", directory.file("trace")};
@@ -141,19 +141,19 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   ASSERT_EQ(result.exitCode(), 0);
 
   std::string text = handOver.output == ChildSetup::Output::Path
-                         ? testing::readFile(setup.outputPath)
+                         ? support::readFile(setup.outputPath)
                          : result.out;
   if (handOver.terminalOutput) {
-    text = testing::withoutAddedReturns(terminal.readAvailable());
-    ASSERT_TRUE(text.starts_with(testing::kScreenClearing)) << "a terminal's screen is cleared";
-    text.erase(0, testing::kScreenClearing.size());
+    text = support::withoutAddedReturns(terminal.readAvailable());
+    ASSERT_TRUE(text.starts_with(support::kScreenClearing)) << "a terminal's screen is cleared";
+    text.erase(0, support::kScreenClearing.size());
   }
-  const testing::RunTextCheck check = testing::checkRunText(text);
+  const support::RunTextCheck check = support::checkRunText(text);
   ASSERT_TRUE(check.complete) << check.problem;
   EXPECT_EQ(text.find('\x1b'), std::string::npos);
 
-  const std::size_t statements = testing::runStatements(check.symbols).size();
-  const std::string trace = testing::readFile(directory.file("trace"));
+  const std::size_t statements = support::runStatements(check.symbols).size();
+  const std::string trace = support::readFile(directory.file("trace"));
   EXPECT_EQ(writesToStandardOutput(trace).size(), handOver.terminalOutput ? statements : 1U);
   // Closed and checked once the run is complete, after its last write.
   const std::size_t close = trace.find("\nclose(1) ");
@@ -208,7 +208,7 @@ class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
     if (GetParam().setup.output == ChildSetup::Output::Path) {
-      testing::skipWithoutDevice(GetParam().setup.outputPath.c_str());
+      support::skipWithoutDevice(GetParam().setup.outputPath.c_str());
     }
   }
 };
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
 // default (but where the output's own broken pipe is the fault), the report is
 // lost, but the program still ends with the code.
 TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
-  const int deadError = testing::pipeWithoutReader();
+  const int deadError = support::pipeWithoutReader();
   ASSERT_GE(deadError, 0);
   ChildSetup setup = GetParam().setup;
   setup.ignoreSigpipe = setup.output == ChildSetup::Output::PipeWithoutReader;
@@ -243,8 +243,8 @@ TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
 }
 
 TEST(OutputFaultTest, AFileSizeLimitWithNobodyReadingTheReportStillEndsWith111) {
-  testing::TemporaryDirectory directory;
-  const int deadError = testing::pipeWithoutReader();
+  support::TemporaryDirectory directory;
+  const int deadError = support::pipeWithoutReader();
   ASSERT_GE(deadError, 0);
   ChildSetup setup;
   setup.output = ChildSetup::Output::Path;
@@ -254,7 +254,7 @@ TEST(OutputFaultTest, AFileSizeLimitWithNobodyReadingTheReportStillEndsWith111) 
   const ChildResult result = runSymbols(setup);
   ::close(deadError);
   EXPECT_EQ(result.exitCode(), 111) << "signal " << result.signal();
-  EXPECT_EQ(testing::readFile(setup.outputPath).size(), 100U);
+  EXPECT_EQ(support::readFile(setup.outputPath).size(), 100U);
 }
 
 TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
@@ -269,9 +269,9 @@ TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
 // that a test meets an exact moment. Skips under an emulator, whose calls
 // strace would see, and without strace (failing under CI).
 void needStrace(const std::string& why) {
-  testing::skipWhenEmulated("strace would trace the emulator, not the program");
-  if (!::testing::Test::IsSkipped() && !testing::toolFound(SYMBOLS_STRACE)) {
-    testing::skipOrFailUnderCi("strace is not installed: " + why);
+  support::skipWhenEmulated("strace would trace the emulator, not the program");
+  if (!::testing::Test::IsSkipped() && !support::toolFound(SYMBOLS_STRACE)) {
+    support::skipOrFailUnderCi("strace is not installed: " + why);
   }
 }
 
@@ -312,13 +312,13 @@ std::map<std::string, int> callsBefore(const std::string& log, std::string_view 
 // The calls the program makes before its first write to its standard output,
 // the run's own first write: counted in a run under strace into a pipe.
 std::map<std::string, int> callsBeforeTheRun() {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   ChildSetup setup;
   setup.launcher = underStrace(directory.file("trace"));
   // LeakSanitizer, in the sanitized build, cannot run under a tracer.
   setup.extraEnvironment = {"TERM=dumb", "ASAN_OPTIONS=detect_leaks=0"};
   EXPECT_EQ(runSymbols(setup).exitCode(), 0);
-  const std::string log = testing::readFile(directory.file("trace"));
+  const std::string log = support::readFile(directory.file("trace"));
   EXPECT_NE(("\n" + log).find("\nwrite(1, "), std::string::npos) << log;
   return callsBefore(log, "write(1, ");
 }
@@ -345,12 +345,12 @@ class FailedCloseTest : public ::testing::TestWithParam<FailedCloseCase> {
 };
 
 TEST_P(FailedCloseTest, IsReportedOnTheStandardErrorAndTheOutputGetsNothingMore) {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   ChildSetup setup;
   setup.launcher = underStrace(directory.file("trace"));
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   ASSERT_EQ(runSymbols(setup).exitCode(), 0);
-  const std::string log = testing::readFile(directory.file("trace"));
+  const std::string log = support::readFile(directory.file("trace"));
   ASSERT_NE(("\n" + log).find("\nclose(1)"), std::string::npos)
       << "the program closes its standard output";
   std::map<std::string, int> before = callsBefore(log, "close(1)");
@@ -365,11 +365,11 @@ TEST_P(FailedCloseTest, IsReportedOnTheStandardErrorAndTheOutputGetsNothingMore)
   }
   setup.launcher = underStrace(directory.file("trace"), injections);
   const ChildResult result = runSymbols(setup);
-  const testing::RunTextCheck check = testing::checkRunText(result.out);
+  const support::RunTextCheck check = support::checkRunText(result.out);
   EXPECT_TRUE(check.complete) << check.problem << ": the output holds the run and nothing else";
   char report[64];
   std::snprintf(report, sizeof report, "Runtime error 112 at 000B:%04zX.\r\n",
-                testing::runStatements(check.symbols).size());
+                support::runStatements(check.symbols).size());
   EXPECT_EQ(result.err, report);
   EXPECT_EQ(result.exitCode(), 112);
 }
@@ -384,14 +384,14 @@ INSTANTIATE_TEST_SUITE_P(Breaks, FailedCloseTest,
 // the report, the failure's code, and the run written once, not again after
 // the refusal.
 TEST(RefusedWriteTest, ABreakInTheRefusedWriteLeavesTheFailure) {
-  testing::skipWithoutDevice("/dev/full");
+  support::skipWithoutDevice("/dev/full");
   if (!IsSkipped()) {
     needStrace("no break can be placed in the refused write");
   }
   if (IsSkipped()) {
     return;
   }
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   ChildSetup setup;
   setup.output = ChildSetup::Output::Path;
   setup.outputPath = "/dev/full";
@@ -402,7 +402,7 @@ TEST(RefusedWriteTest, ABreakInTheRefusedWriteLeavesTheFailure) {
   const ChildResult result = runSymbols(setup);
   EXPECT_EQ(result.err, "Runtime error 110 at 0001:0001.\r\n");
   EXPECT_EQ(result.exitCode(), 110) << "signal " << result.signal();
-  const std::string log = testing::readFile(directory.file("trace"));
+  const std::string log = support::readFile(directory.file("trace"));
   std::istringstream lines(log);
   int runWrites = 0;  // the report is offered to the output first, then to the standard error
   for (std::string line; std::getline(lines, line);) {
@@ -416,8 +416,8 @@ TEST(RefusedWriteTest, ABreakInTheRefusedWriteLeavesTheFailure) {
 // its number. Where the
 // kept text stops right after a code that may have been the listing's last,
 // that statement is another code or the line end after the listing.
-std::vector<std::string> reportsAfter(std::size_t accepted, const testing::RunTextCheck& check) {
-  std::vector<testing::RunStatement> statements = testing::runStatements(check.symbols);
+std::vector<std::string> reportsAfter(std::size_t accepted, const support::RunTextCheck& check) {
+  std::vector<support::RunStatement> statements = support::runStatements(check.symbols);
   if (!check.listingComplete) {
     // The empty line, the rule, the codes listed so far, and a code not known
     // yet, three bytes as every code.
@@ -453,7 +453,7 @@ std::string reportedPlaceAndNumber(const std::string& report) {
 
 // With SIGXFSZ at its default, as a shell leaves it: the limit is a write error.
 TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   std::mt19937 pickLimit(20261222);
   int listingCuts = 0;
   int rowCuts = 0;
@@ -464,8 +464,8 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
     setup.outputPath = directory.file("out");
     setup.fileSizeLimit = limit;
     const ChildResult result = runSymbols(setup);
-    const std::string written = testing::readFile(setup.outputPath);
-    const testing::RunTextCheck check = testing::checkRunText(written);
+    const std::string written = support::readFile(setup.outputPath);
+    const support::RunTextCheck check = support::checkRunText(written);
     ASSERT_EQ(check.problem, "");
     if (check.complete) {
       ASSERT_EQ(result.exitCode(), 0) << "the run fitted under the limit";
@@ -491,7 +491,7 @@ TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereI
 class BreakTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::skipWhenEmulated(
+    support::skipWhenEmulated(
         "/proc/PID/syscall and SigCgt show the emulator's own system calls and handlers, so the "
         "program's blocked write and its taken break cannot be waited for");
     if (IsSkipped()) {
@@ -502,11 +502,11 @@ class BreakTest : public ::testing::Test {
       ::pause();
       ::_exit(0);
     }
-    const bool visible = testing::systemCallsVisible(child);
+    const bool visible = support::systemCallsVisible(child);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     if (!visible) {
-      testing::skipOrFailUnderCi(
+      support::skipOrFailUnderCi(
           "no right to look at a child's system calls: its blocked write cannot be waited for");
     }
   }
@@ -523,11 +523,11 @@ class BlockedOnFullPipe {
  public:
   explicit BlockedOnFullPipe(ChildSetup setup) : child_(onPipe(std::move(setup))) {
     pipe_.closeWriteEnd();
-    EXPECT_TRUE(testing::waitUntilBlockedInWrite(child_.pid(), 10));
+    EXPECT_TRUE(support::waitUntilBlockedInWrite(child_.pid(), 10));
   }
 
-  testing::FullPipe& pipe() { return pipe_; }
-  testing::Child& child() { return child_; }
+  support::FullPipe& pipe() { return pipe_; }
+  support::Child& child() { return child_; }
 
  private:
   ChildSetup onPipe(ChildSetup setup) const {
@@ -536,8 +536,8 @@ class BlockedOnFullPipe {
     return setup;
   }
 
-  testing::FullPipe pipe_;
-  testing::Child child_;
+  support::FullPipe pipe_;
+  support::Child child_;
 };
 
 // Sends SIGINT while the program's write is blocked and, unless the program
@@ -550,8 +550,8 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
   if (!ignored) {
-    EXPECT_TRUE(testing::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
-    EXPECT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "and the program writes again";
+    EXPECT_TRUE(support::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
+    EXPECT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "and the program writes again";
   }
   const std::string drained = blocked.pipe().read(std::string::npos, 10000);
   BreakRun run{blocked.child().finish(), ""};
@@ -566,7 +566,7 @@ TEST_F(BreakTest, ABreakDuringTheRunsOneWriteLosesNothingAndEndsWithCaretC) {
   // The interrupted write took nothing of the run; the program writes the
   // whole of it once the pipe has room, then ^C.
   ASSERT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
-  const testing::RunTextCheck check = testing::checkRunText(
+  const support::RunTextCheck check = support::checkRunText(
       std::string_view(run.afterFiller).substr(0, run.afterFiller.size() - 4));
   EXPECT_EQ(check.problem, "");
   EXPECT_TRUE(check.complete);
@@ -580,8 +580,8 @@ TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce)
   BlockedOnFullPipe blocked({});
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
-  ASSERT_TRUE(testing::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
-  ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "stuck writing the run's rest";
+  ASSERT_TRUE(support::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
+  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "stuck writing the run's rest";
   ::kill(program, SIGINT);
   const ChildResult result = blocked.child().finish();
   EXPECT_EQ(result.signal(), 0);
@@ -636,8 +636,8 @@ class StuckOutput {
 
  private:
   Kind kind_;
-  testing::FullPipe pipe_;
-  testing::Pseudoterminal terminal_;
+  support::FullPipe pipe_;
+  support::Pseudoterminal terminal_;
 };
 
 // Two breaks or more on an output that takes nothing, each placed by strace at
@@ -687,12 +687,12 @@ std::vector<std::string> breaksAt(const std::vector<std::pair<std::string, int>>
 TEST_P(StuckBreakTest, ALaterBreakEndsTheProgramAt255WritingNothingMore) {
   const StuckBreakCase& breakCase = GetParam();
   const std::map<std::string, int> before = callsBeforeTheRun();
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   StuckOutput stuck(breakCase.output);
   ChildSetup setup;
   setup.launcher = underStrace(directory.file("trace"), breaksAt(breakCase.breaks, before));
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
-  testing::Child child(stuck.into(setup));
+  support::Child child(stuck.into(setup));
   stuck.started();
   // Ends by itself: a program that waits for room is killed after 30 seconds.
   const ChildResult result = child.finish();
@@ -740,14 +740,14 @@ TEST_F(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
   ChildSetup setup;
   setup.ignoreSigint = true;
   const BreakRun run = breakWhileBlocked(setup);
-  const testing::RunTextCheck check = testing::checkRunText(run.afterFiller);
+  const support::RunTextCheck check = support::checkRunText(run.afterFiller);
   EXPECT_EQ(check.problem, "");
   EXPECT_TRUE(check.complete);
   EXPECT_EQ(run.result.exitCode(), 0);
 }
 
 TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
-  const testing::Pseudoterminal terminal;
+  const support::Pseudoterminal terminal;
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
   pollfd typed{terminal.keyboard(), POLLIN, 0};
   ASSERT_EQ(::poll(&typed, 1, 5000), 1);
@@ -769,7 +769,7 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
 // job is brought to the foreground does ^C reach the terminal. The keys typed
 // ahead were the foreground's when the break came, and are kept.
 TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
-  const testing::Pseudoterminal terminal;
+  const support::Pseudoterminal terminal;
   termios modes{};
   ASSERT_EQ(::tcgetattr(terminal.keyboard(), &modes), 0);
   modes.c_lflag |= TOSTOP;
@@ -789,7 +789,7 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
   const ChildResult result = runSymbols(setup);
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.stops, 2) << "stopped at its first write, then at the ending's";
-  EXPECT_EQ(testing::withoutAddedReturns(terminal.readUntil("^C\r\r\n")), "^C\r\n");
+  EXPECT_EQ(support::withoutAddedReturns(terminal.readUntil("^C\r\r\n")), "^C\r\n");
   int waiting = 0;
   ::ioctl(terminal.keyboard(), FIONREAD, &waiting);
   EXPECT_EQ(waiting, 12);
@@ -797,7 +797,7 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
 
 // Whether `size` bytes of a run whose text `check` describes end right after
 // one of its statements (or before the first).
-bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
+bool endsOnAStatement(const support::RunTextCheck& check, std::size_t size) {
   constexpr std::size_t kHeader = 2 + 82;
   if (!check.listingComplete) {
     return size == 0 || size == 2 || (size >= kHeader && (size - kHeader) % 3 == 0);
@@ -809,7 +809,7 @@ bool endsOnAStatement(const testing::RunTextCheck& check, std::size_t size) {
   lengths.insert(lengths.end(), {2, 2, 82});
   lengths.insert(lengths.end(), positions, 2);
   lengths.insert(lengths.end(),
-                 {2, 2, 82, (found ? testing::kFoundLine : testing::kNotFoundLine).size()});
+                 {2, 2, 82, (found ? support::kFoundLine : support::kNotFoundLine).size()});
   std::size_t end = 0;
   for (const std::size_t length : lengths) {
     if (end == size) {
@@ -834,7 +834,7 @@ class AnyMomentTest : public ::testing::TestWithParam<int> {};
 TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
   const int breaks = GetParam();
   enum class Output { Pipe, File, Terminal };
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   std::mt19937 pickDelay(20261223);
   std::map<std::string, int> seen;
   for (const Output output : {Output::Pipe, Output::File, Output::Terminal}) {
@@ -843,7 +843,7 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
                                                 : "terminal";
     for (int attempt = 0; attempt < 150; ++attempt) {
       SCOPED_TRACE(std::string(name) + ", attempt " + std::to_string(attempt));
-      const testing::Pseudoterminal terminal;
+      const support::Pseudoterminal terminal;
       ChildSetup setup;
       setup.extraEnvironment = {"TERM=dumb"};  // no clearing: the text alone
       if (output == Output::File) {
@@ -853,7 +853,7 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
         setup.output = ChildSetup::Output::Descriptor;
         setup.outputFd = terminal.keyboard();
       }
-      testing::Child child(setup);
+      support::Child child(setup);
       std::this_thread::sleep_for(
           std::chrono::microseconds(std::uniform_int_distribution<int>(300, 1300)(pickDelay)));
       ::kill(child.pid(), SIGINT);
@@ -868,11 +868,11 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       const ChildResult result = child.finish();
       std::string out = result.out;
       if (output == Output::File) {
-        out = testing::readFile(setup.outputPath);
+        out = support::readFile(setup.outputPath);
       } else if (output == Output::Terminal) {
         // A byte written after the program's end arrives after all it wrote.
         ASSERT_EQ(::write(terminal.keyboard(), "\x01", 1), 1);
-        out = testing::withoutAddedReturns(terminal.readUntil("\x01"));
+        out = support::withoutAddedReturns(terminal.readUntil("\x01"));
         ASSERT_TRUE(out.ends_with('\x01'));
         out.pop_back();
       }
@@ -884,7 +884,7 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       }
       const bool caretC = out.ends_with("^C\r\n");
       const std::string_view text = std::string_view(out).substr(0, out.size() - (caretC ? 4 : 0));
-      const testing::RunTextCheck check = testing::checkRunText(text);
+      const support::RunTextCheck check = support::checkRunText(text);
       ASSERT_EQ(check.problem, "") << out;
       if (result.exitCode() == 0) {
         ASSERT_FALSE(caretC);
@@ -933,22 +933,22 @@ void PrintTo(const GdbBreakCase& breakCase, std::ostream* out) {
 class BreakUnderGdbTest : public ::testing::TestWithParam<GdbBreakCase> {
  protected:
   void SetUp() override {
-    testing::skipWhenEmulated("gdb cannot stop the target's program inside the emulator");
+    support::skipWhenEmulated("gdb cannot stop the target's program inside the emulator");
     if (IsSkipped()) {
       return;
     }
-    if (!testing::toolFound(SYMBOLS_GDB)) {
-      testing::skipOrFailUnderCi("gdb is not installed: no break at a chosen instruction");
+    if (!support::toolFound(SYMBOLS_GDB)) {
+      support::skipOrFailUnderCi("gdb is not installed: no break at a chosen instruction");
     }
   }
 };
 
 TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   const std::string input = directory.file("input");
   const std::string output = directory.file("output");
   const std::string error = directory.file("error");
-  testing::writeFile(input, "keep");
+  support::writeFile(input, "keep");
   const bool failing = GetParam().fullDevice;
   // The breakpoint may wait for the C library, which a dynamic build loads later.
   ChildSetup setup;
@@ -964,20 +964,20 @@ TEST_P(BreakUnderGdbTest, TheWholeRunOnceAndNothingElseTouched) {
   // LeakSanitizer, in the sanitized build, cannot run under a debugger.
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
   const ChildResult result = runSymbols(setup);
-  EXPECT_EQ(testing::readFile(input), "keep");
+  EXPECT_EQ(support::readFile(input), "keep");
   ASSERT_NE(result.out.find(gdbExit(GetParam().status)), std::string::npos) << result.out;
   if (failing) {
     // The status stays the failure's, and nothing follows the report.
-    EXPECT_EQ(testing::readFile(error), "Runtime error 110 at 0001:0001.\r\n");
+    EXPECT_EQ(support::readFile(error), "Runtime error 110 at 0001:0001.\r\n");
     return;
   }
-  EXPECT_EQ(testing::readFile(error), "");
-  std::string text = testing::readFile(output);
+  EXPECT_EQ(support::readFile(error), "");
+  std::string text = support::readFile(output);
   if (GetParam().status == 255) {
     ASSERT_TRUE(text.ends_with("^C\r\n")) << text;
     text.resize(text.size() - 4);
   }
-  EXPECT_TRUE(testing::checkRunText(text).complete) << text;
+  EXPECT_TRUE(support::checkRunText(text).complete) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Instructions, BreakUnderGdbTest,
@@ -1005,7 +1005,7 @@ class TypedAheadTest : public BreakTest, public ::testing::WithParamInterface<Ty
 
 TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
   const TypedAheadCase& typedAhead = GetParam();
-  const testing::Pseudoterminal terminal;
+  const support::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
   pollfd typed{keyboard, POLLIN, 0};

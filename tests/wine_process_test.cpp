@@ -11,8 +11,8 @@
 namespace symbols {
 namespace {
 
-using testing::ChildResult;
-using testing::ChildSetup;
+using support::ChildResult;
+using support::ChildSetup;
 
 ChildSetup underWine(ChildSetup::Output output, const std::string& path = "") {
   ChildSetup setup;
@@ -23,7 +23,7 @@ ChildSetup underWine(ChildSetup::Output output, const std::string& path = "") {
 }
 
 void expectWholeRun(const std::string& text) {
-  const testing::RunTextCheck check = testing::checkRunText(text);
+  const support::RunTextCheck check = support::checkRunText(text);
   EXPECT_EQ(check.problem, "");
   EXPECT_TRUE(check.complete) << "a run cut short: " << text.size() << " bytes";
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no screen to clear off a console";
@@ -31,7 +31,7 @@ void expectWholeRun(const std::string& text) {
 
 TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
   for (int run = 0; run < 3; ++run) {
-    const ChildResult result = testing::runSymbols(underWine(ChildSetup::Output::Pipe));
+    const ChildResult result = support::runSymbols(underWine(ChildSetup::Output::Pipe));
     EXPECT_EQ(result.exitCode(), 0);
     EXPECT_EQ(result.err, "");
     expectWholeRun(result.out);
@@ -39,12 +39,12 @@ TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
 }
 
 TEST(WineProgramTest, IntoAFileAWholeRun) {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   const ChildResult result =
-      testing::runSymbols(underWine(ChildSetup::Output::Path, directory.file("out")));
+      support::runSymbols(underWine(ChildSetup::Output::Path, directory.file("out")));
   EXPECT_EQ(result.exitCode(), 0);
   EXPECT_EQ(result.err, "");
-  expectWholeRun(testing::readFile(directory.file("out")));
+  expectWholeRun(support::readFile(directory.file("out")));
 }
 
 struct FaultCase {
@@ -62,7 +62,7 @@ class WineFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(WineFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
   const FaultCase& fault = GetParam();
-  const ChildResult result = testing::runSymbols(underWine(fault.output, fault.path));
+  const ChildResult result = support::runSymbols(underWine(fault.output, fault.path));
   EXPECT_EQ(result.err, "Runtime error " + std::to_string(fault.code) + " at 0001:0001.\r\n");
   EXPECT_EQ(result.exitCode(), fault.code);
 }

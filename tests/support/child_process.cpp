@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 
@@ -309,4 +309,4 @@ ChildResult runSymbols(const ChildSetup& setup) {
   return Child(setup).finish();
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

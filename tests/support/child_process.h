@@ -7,7 +7,7 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // How the built program is started: what its standard output is, which
 // signals it starts with ignored, and its file size limit. Its standard
@@ -93,4 +93,4 @@ ChildResult runSymbols(const ChildSetup& setup = {});
 // one.
 std::string programCommandLine();
 
-}  // namespace symbols::testing
+}  // namespace symbols::support
