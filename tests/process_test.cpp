@@ -242,7 +242,7 @@ TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
   EXPECT_EQ(result.exitCode(), GetParam().code) << "signal " << result.signal();
 }
 
-TEST(OutputFaultTest, AFileSizeLimitWithNobodyReadingTheReportStillEndsWith111) {
+TEST(FileSizeLimitTest, WithNobodyReadingTheReportStillEndsWith111) {
   support::TemporaryDirectory directory;
   const int deadError = support::pipeWithoutReader();
   ASSERT_GE(deadError, 0);
@@ -257,7 +257,7 @@ TEST(OutputFaultTest, AFileSizeLimitWithNobodyReadingTheReportStillEndsWith111) 
   EXPECT_EQ(support::readFile(setup.outputPath).size(), 100U);
 }
 
-TEST(OutputFaultTest, ABrokenPipeEndsTheProgramQuietlyBySigpipe) {
+TEST(BrokenPipeTest, EndsTheProgramQuietlyBySigpipe) {
   ChildSetup setup;
   setup.output = ChildSetup::Output::PipeWithoutReader;
   const ChildResult result = runSymbols(setup);
@@ -452,7 +452,7 @@ std::string reportedPlaceAndNumber(const std::string& report) {
 }
 
 // With SIGXFSZ at its default, as a shell leaves it: the limit is a write error.
-TEST(OutputFaultTest, AFileSizeLimitKeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
+TEST(FileSizeLimitTest, KeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
   support::TemporaryDirectory directory;
   std::mt19937 pickLimit(20261222);
   int listingCuts = 0;

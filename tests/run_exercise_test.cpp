@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, WholeRunTest,
                                            RunCase{"NotFound", kRunWithoutOne, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WholeRunTest, TheFixedLinesAreTheDesignedEightyCharacters) {
+TEST(ScreenLayoutTest, TheFixedLinesAreTheDesignedEightyCharacters) {
   CapturingConsole console;
   ScriptedRandom random(support::drawsForGroups(kRunWithOne));
   ASSERT_EQ(support::runExerciseOn(console, random), 0);
