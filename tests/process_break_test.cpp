@@ -84,8 +84,7 @@ class BlockedOnFullPipe {
 
  private:
   ChildSetup onPipe(ChildSetup setup) const {
-    setup.output = ChildSetup::Output::Descriptor;
-    setup.outputFd = pipe_.writeEnd();
+    setup.output = ChildSetup::Output::descriptor(pipe_.writeEnd());
     return setup;
   }
 
@@ -158,8 +157,8 @@ class StuckOutput {
 
   // `setup` writing to it, with no screen to clear: the text alone.
   ChildSetup& into(ChildSetup& setup) const {
-    setup.output = ChildSetup::Output::Descriptor;
-    setup.outputFd = kind_ == Kind::FullPipe ? pipe_.writeEnd() : terminal_.keyboard();
+    setup.output = ChildSetup::Output::descriptor(kind_ == Kind::FullPipe ? pipe_.writeEnd()
+                                                                          : terminal_.keyboard());
     setup.extraEnvironment.push_back("TERM=dumb");
     return setup;
   }
@@ -309,7 +308,7 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
 
   ChildSetup setup;
   setup.inputFd = terminal.keyboard();
-  setup.backgroundJob = true;
+  setup.session = ChildSetup::Session::backgroundJobOn(terminal.keyboard());
   const BreakRun run = breakWhileBlocked(setup);
   EXPECT_EQ(run.result.exitCode(), 255) << "not stopped by touching the terminal";
   EXPECT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
@@ -337,10 +336,9 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
 
   ChildSetup setup;
   setup.inputFd = terminal.keyboard();
-  setup.output = ChildSetup::Output::Descriptor;
-  setup.outputFd = terminal.keyboard();
-  setup.backgroundJob = true;
-  setup.breakWhenStopped = true;
+  setup.output = ChildSetup::Output::descriptor(terminal.keyboard());
+  setup.session = ChildSetup::Session::backgroundJobOn(
+      terminal.keyboard(), ChildSetup::Session::WhenStopped::BreakThenBringToTheForeground);
   const ChildResult result = runSymbols(setup);
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.stops, 2) << "stopped at its first write, then at the ending's";
@@ -402,11 +400,9 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       ChildSetup setup;
       setup.extraEnvironment = {"TERM=dumb"};  // no clearing: the text alone
       if (output == Output::File) {
-        setup.output = ChildSetup::Output::Path;
-        setup.outputPath = directory.file("out" + std::to_string(attempt));
+        setup.output = ChildSetup::Output::file(directory.file("out" + std::to_string(attempt)));
       } else if (output == Output::Terminal) {
-        setup.output = ChildSetup::Output::Descriptor;
-        setup.outputFd = terminal.keyboard();
+        setup.output = ChildSetup::Output::descriptor(terminal.keyboard());
       }
       support::Child child(setup);
       std::this_thread::sleep_for(
@@ -423,7 +419,7 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       const ChildResult result = child.finish();
       std::string out = result.out;
       if (output == Output::File) {
-        out = support::readFile(setup.outputPath);
+        out = support::readFile(setup.output.path());
       } else if (output == Output::Terminal) {
         // A byte written after the program's end arrives after all it wrote.
         ASSERT_EQ(::write(terminal.keyboard(), "\x01", 1), 1);
@@ -574,9 +570,10 @@ TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
     setup.inputFd = keyboard;
   } else {
     setup.errorFd = keyboard;
-    setup.terminalFd = keyboard;
   }
-  setup.controllingTerminal = typedAhead.controlling;
+  if (typedAhead.controlling) {
+    setup.session = ChildSetup::Session::leaderOn(keyboard);
+  }
   const BreakRun run = breakWhileBlocked(setup);
   EXPECT_EQ(run.result.exitCode(), 255);
   ::ioctl(keyboard, FIONREAD, &waiting);
@@ -603,8 +600,7 @@ TEST(RefusedWriteTest, ABreakInTheRefusedWriteLeavesTheFailure) {
   }
   support::TemporaryDirectory directory;
   ChildSetup setup;
-  setup.output = ChildSetup::Output::Path;
-  setup.outputPath = "/dev/full";
+  setup.output = ChildSetup::Output::file("/dev/full");
   setup.launcher = support::underStrace(
       directory.file("trace"),
       {"write:signal=SIGINT:when=" + std::to_string(support::callsBeforeTheRun()["write"] + 1)});

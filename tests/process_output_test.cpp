@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -76,10 +77,11 @@ TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
 // How the program hands its text over, counted by strace: the write calls on
 // its standard output. The standard error is given the other kind of
 // descriptor, so that deciding by it instead shows.
+enum class WriteCountOutput { File, Pipe, Terminal };  // the terminal a pseudo-terminal
+
 struct WriteCountCase {
   const char* name;
-  ChildSetup::Output output;
-  bool terminalOutput;  // the standard output is a pseudo-terminal
+  WriteCountOutput output;
 };
 
 void PrintTo(const WriteCountCase& testCase, std::ostream* out) {
@@ -121,20 +123,22 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
                     "-e",   "signal=none", "-o", directory.file("trace")};
   // LeakSanitizer, in the sanitized build, cannot run under a tracer.
   setup.extraEnvironment = {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"};
-  setup.output = handOver.output;
-  setup.outputPath = directory.file("out");
-  if (handOver.terminalOutput) {
-    setup.outputFd = terminal.keyboard();
+  const bool terminalOutput = handOver.output == WriteCountOutput::Terminal;
+  if (handOver.output == WriteCountOutput::File) {
+    setup.output = ChildSetup::Output::file(directory.file("out"));
+  }
+  if (terminalOutput) {
+    setup.output = ChildSetup::Output::descriptor(terminal.keyboard());
   } else {
     setup.errorFd = terminal.keyboard();
   }
   const ChildResult result = runSymbols(setup);
   ASSERT_EQ(result.exitCode(), 0);
 
-  std::string text = handOver.output == ChildSetup::Output::Path
-                         ? support::readFile(setup.outputPath)
+  std::string text = handOver.output == WriteCountOutput::File
+                         ? support::readFile(setup.output.path())
                          : result.out;
-  if (handOver.terminalOutput) {
+  if (terminalOutput) {
     text = support::withoutAddedReturns(terminal.readAvailable());
     ASSERT_TRUE(text.starts_with(support::kScreenClearing)) << "a terminal's screen is cleared";
     text.erase(0, support::kScreenClearing.size());
@@ -145,7 +149,7 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
 
   const std::size_t statements = support::runStatements(check.symbols).size();
   const std::string trace = support::readFile(directory.file("trace"));
-  EXPECT_EQ(writesToStandardOutput(trace).size(), handOver.terminalOutput ? statements : 1U);
+  EXPECT_EQ(writesToStandardOutput(trace).size(), terminalOutput ? statements : 1U);
   // Closed and checked once the run is complete, after its last write.
   const std::size_t close = trace.find("\nclose(1) ");
   ASSERT_NE(close, std::string::npos) << trace;
@@ -155,10 +159,9 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, WriteCountTest,
-                         ::testing::Values(WriteCountCase{"File", ChildSetup::Output::Path, false},
-                                           WriteCountCase{"Pipe", ChildSetup::Output::Pipe, false},
-                                           WriteCountCase{"Terminal",
-                                                          ChildSetup::Output::Descriptor, true}),
+                         ::testing::Values(WriteCountCase{"File", WriteCountOutput::File},
+                                           WriteCountCase{"Pipe", WriteCountOutput::Pipe},
+                                           WriteCountCase{"Terminal", WriteCountOutput::Terminal}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FaultCase {
@@ -171,10 +174,9 @@ void PrintTo(const FaultCase& testCase, std::ostream* out) {
   *out << testCase.name;
 }
 
-ChildSetup outputTo(ChildSetup::Output output, const char* path = "") {
+ChildSetup outputTo(ChildSetup::Output output) {
   ChildSetup setup;
-  setup.output = output;
-  setup.outputPath = path;
+  setup.output = std::move(output);
   setup.ignoreSigpipe = true;
   return setup;
 }
@@ -182,8 +184,9 @@ ChildSetup outputTo(ChildSetup::Output output, const char* path = "") {
 class OutputFaultTest : public ::testing::TestWithParam<FaultCase> {
  protected:
   void SetUp() override {
-    if (GetParam().setup.output == ChildSetup::Output::Path) {
-      support::skipWithoutDevice(GetParam().setup.outputPath.c_str());
+    const ChildSetup::Output& output = GetParam().setup.output;
+    if (output.kind() == ChildSetup::Output::Kind::File) {
+      support::skipWithoutDevice(output.path().c_str());
     }
   }
 };
@@ -196,11 +199,11 @@ TEST_P(OutputFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, OutputFaultTest,
-    ::testing::Values(FaultCase{"Closed", outputTo(ChildSetup::Output::Closed), 105},
-                      FaultCase{"ReadOnly", outputTo(ChildSetup::Output::ReadOnly), 105},
-                      FaultCase{"FullDevice", outputTo(ChildSetup::Output::Path, "/dev/full"), 110},
+    ::testing::Values(FaultCase{"Closed", outputTo(ChildSetup::Output::closed()), 105},
+                      FaultCase{"ReadOnly", outputTo(ChildSetup::Output::readOnly()), 105},
+                      FaultCase{"FullDevice", outputTo(ChildSetup::Output::file("/dev/full")), 110},
                       FaultCase{"BrokenPipeWithSigpipeIgnored",
-                                outputTo(ChildSetup::Output::PipeWithoutReader), 113}),
+                                outputTo(ChildSetup::Output::pipeWithoutReader()), 113}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // With the standard error a pipe whose reader is gone too, and SIGPIPE at its
@@ -210,7 +213,7 @@ TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
   const int deadError = support::pipeWithoutReader();
   ASSERT_GE(deadError, 0);
   ChildSetup setup = GetParam().setup;
-  setup.ignoreSigpipe = setup.output == ChildSetup::Output::PipeWithoutReader;
+  setup.ignoreSigpipe = setup.output.kind() == ChildSetup::Output::Kind::PipeWithoutReader;
   setup.errorFd = deadError;
   const ChildResult result = runSymbols(setup);
   ::close(deadError);
@@ -219,7 +222,7 @@ TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
 
 TEST(BrokenPipeTest, EndsTheProgramQuietlyBySigpipe) {
   ChildSetup setup;
-  setup.output = ChildSetup::Output::PipeWithoutReader;
+  setup.output = ChildSetup::Output::pipeWithoutReader();
   const ChildResult result = runSymbols(setup);
   EXPECT_EQ(result.signal(), SIGPIPE);
   EXPECT_EQ(result.err, "");
@@ -230,14 +233,13 @@ TEST(FileSizeLimitTest, WithNobodyReadingTheReportStillEndsWith111) {
   const int deadError = support::pipeWithoutReader();
   ASSERT_GE(deadError, 0);
   ChildSetup setup;
-  setup.output = ChildSetup::Output::Path;
-  setup.outputPath = directory.file("out");
+  setup.output = ChildSetup::Output::file(directory.file("out"));
   setup.fileSizeLimit = 100;
   setup.errorFd = deadError;
   const ChildResult result = runSymbols(setup);
   ::close(deadError);
   EXPECT_EQ(result.exitCode(), 111) << "signal " << result.signal();
-  EXPECT_EQ(support::readFile(setup.outputPath).size(), 100U);
+  EXPECT_EQ(support::readFile(setup.output.path()).size(), 100U);
 }
 
 // The code in `err`, which must be exactly one failure report line.
@@ -305,11 +307,10 @@ TEST(FileSizeLimitTest, KeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
   for (int attempt = 0; attempt < 400 && (listingCuts < 3 || rowCuts < 3); ++attempt) {
     const auto limit = std::uniform_int_distribution<std::size_t>(85, 1550)(pickLimit);
     SCOPED_TRACE("limit " + std::to_string(limit));
-    ChildSetup setup = outputTo(ChildSetup::Output::Path);
-    setup.outputPath = directory.file("out");
+    ChildSetup setup = outputTo(ChildSetup::Output::file(directory.file("out")));
     setup.fileSizeLimit = limit;
     const ChildResult result = runSymbols(setup);
-    const std::string written = support::readFile(setup.outputPath);
+    const std::string written = support::readFile(setup.output.path());
     const support::RunTextCheck check = support::checkRunText(written);
     ASSERT_EQ(check.problem, "");
     if (check.complete) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
@@ -14,11 +15,10 @@ namespace {
 using support::ChildResult;
 using support::ChildSetup;
 
-ChildSetup underWine(ChildSetup::Output output, const std::string& path = "") {
+ChildSetup underWine(ChildSetup::Output output) {
   ChildSetup setup;
   setup.launcher = {SYMBOLS_WINE_LAUNCHER};
-  setup.output = output;
-  setup.outputPath = path;
+  setup.output = std::move(output);
   return setup;
 }
 
@@ -31,7 +31,7 @@ void expectWholeRun(const std::string& text) {
 
 TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
   for (int run = 0; run < 3; ++run) {
-    const ChildResult result = support::runSymbols(underWine(ChildSetup::Output::Pipe));
+    const ChildResult result = support::runSymbols(underWine(ChildSetup::Output::pipe()));
     EXPECT_EQ(result.exitCode(), 0);
     EXPECT_EQ(result.err, "");
     expectWholeRun(result.out);
@@ -41,7 +41,7 @@ TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
 TEST(WineProgramTest, IntoAFileAWholeRun) {
   support::TemporaryDirectory directory;
   const ChildResult result =
-      support::runSymbols(underWine(ChildSetup::Output::Path, directory.file("out")));
+      support::runSymbols(underWine(ChildSetup::Output::file(directory.file("out"))));
   EXPECT_EQ(result.exitCode(), 0);
   EXPECT_EQ(result.err, "");
   expectWholeRun(support::readFile(directory.file("out")));
@@ -50,7 +50,6 @@ TEST(WineProgramTest, IntoAFileAWholeRun) {
 struct FaultCase {
   const char* name;
   ChildSetup::Output output;
-  const char* path;
   int code;
 };
 
@@ -62,16 +61,16 @@ class WineFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(WineFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
   const FaultCase& fault = GetParam();
-  const ChildResult result = support::runSymbols(underWine(fault.output, fault.path));
+  const ChildResult result = support::runSymbols(underWine(fault.output));
   EXPECT_EQ(result.err, "Runtime error " + std::to_string(fault.code) + " at 0001:0001.\r\n");
   EXPECT_EQ(result.exitCode(), fault.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WineFaultTest,
-    ::testing::Values(FaultCase{"FullDevice", ChildSetup::Output::Path, "/dev/full", 110},
-                      FaultCase{"Closed", ChildSetup::Output::Closed, "", 105}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, WineFaultTest,
+                         ::testing::Values(FaultCase{"FullDevice",
+                                                     ChildSetup::Output::file("/dev/full"), 110},
+                                           FaultCase{"Closed", ChildSetup::Output::closed(), 105}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols
