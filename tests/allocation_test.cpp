@@ -111,9 +111,9 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
   }
   const long during = allocationsDuring([] {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
-    testing::ProgramConsole program({output, output, runCase.handOver});
+    support::ProgramConsole program({output, output, runCase.handOver});
     ClockRandomSource random;
-    status = testing::runExerciseOn(program.console, random);
+    status = support::runExerciseOn(program.console, random);
     ::close(output);
   });
   EXPECT_EQ(status, GetParam().status);

@@ -9,9 +9,9 @@ namespace symbols {
 namespace {
 
 TEST(ConsoleFuzzInputsTest, AgreeWithThePlainModel) {
-  const std::vector<testing::FuzzInput> inputs = testing::fuzzInputs("console");
-  for (const testing::FuzzInput& input : inputs) {
-    EXPECT_EQ(testing::checkConsoleCase(reinterpret_cast<const std::uint8_t*>(input.bytes.data()),
+  const std::vector<support::FuzzInput> inputs = support::fuzzInputs("console");
+  for (const support::FuzzInput& input : inputs) {
+    EXPECT_EQ(support::checkConsoleCase(reinterpret_cast<const std::uint8_t*>(input.bytes.data()),
                                         input.bytes.size()),
               "")
         << input.path;

@@ -164,8 +164,8 @@ bool ctrlCWhileTheWriteIsStuck() {
   good = check(status == 255, "exit status 255, not " + std::to_string(status)) && good;
   good = check(received.ends_with("^C\r\n"), "^C and a line end come last") && good;
   if (received.ends_with("^C\r\n")) {
-    const testing::RunTextCheck run =
-        testing::checkRunText(std::string_view(received).substr(0, received.size() - 4));
+    const support::RunTextCheck run =
+        support::checkRunText(std::string_view(received).substr(0, received.size() - 4));
     good = check(run.problem.empty() && run.complete, "the whole run came before ^C") && good;
   }
   if (!good) {
@@ -381,7 +381,7 @@ TEST(OffAConsoleTest, TheRunIsOneWrite) {
   EXPECT_EQ(waitForExit(program), 0U);
   CloseHandle(server);
   ASSERT_EQ(messages.size(), 1U) << "writes: " << messages.size();
-  EXPECT_TRUE(testing::checkRunText(messages[0]).complete);
+  EXPECT_TRUE(support::checkRunText(messages[0]).complete);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
   for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
     SCOPED_TRACE(handOverName(handOver));
     Pipe pipe;
-    testing::ProgramConsole program(
+    support::ProgramConsole program(
         {.output = pipe.writeEnd(), .reportFallback = pipe.writeEnd(), .handOver = handOver});
     OutputConsole& console = program.console;
     console.clearScreen();
@@ -122,7 +122,7 @@ TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
     } else {
       output.closeRead();
     }
-    testing::ProgramConsole program(
+    support::ProgramConsole program(
         {.output = target, .reportFallback = fallback.writeEnd(), .handOver = handOver});
     OutputConsole& console = program.console;
     console.writeText("first");
@@ -334,10 +334,10 @@ TEST(Win32BreakTest, CtrlCAndCtrlBreakAreCountedOnceEachAndOtherEventsLeftToTheS
 // A whole run, 30 positions: statements 1 and 2 are the header, 3 to 32 the
 // listing, 33 to 35 the lines before the row, 36 to 65 the row, 66 to 68 the
 // closing lines and 69 the verdict.
-const std::vector<std::string> kGroups = testing::alternatingGroups(10, 3);
+const std::vector<std::string> kGroups = support::alternatingGroups(10, 3);
 
-std::vector<testing::RunStatement> runStatements() {
-  return testing::runStatements(testing::rowOf(kGroups));
+std::vector<support::RunStatement> runStatements() {
+  return support::runStatements(support::rowOf(kGroups));
 }
 
 // Where in the run an event comes.
@@ -374,10 +374,10 @@ int writeNumber(const BreakMoment& moment) {
 // How many statements the run has ended at draw `number`, as a console that
 // keeps every statement sees it.
 std::size_t statementsBeforeDraw(int number) {
-  testing::EventLog events;
-  testing::CapturingConsole console(&events);
-  testing::ScriptedRandom random(testing::drawsForGroups(kGroups), &events);
-  EXPECT_EQ(testing::runExerciseOn(console, random), 0);
+  support::EventLog events;
+  support::CapturingConsole console(&events);
+  support::ScriptedRandom random(support::drawsForGroups(kGroups), &events);
+  EXPECT_EQ(support::runExerciseOn(console, random), 0);
   std::size_t statements = 0;
   int draws = 0;
   for (const std::string& event : events) {
@@ -413,7 +413,7 @@ class BreakingRandom final : public RandomSource {
   }
 
  private:
-  testing::ScriptedRandom script_{testing::drawsForGroups(kGroups)};
+  support::ScriptedRandom script_{support::drawsForGroups(kGroups)};
   DWORD event_;
   int breakingDraw_;
   int draws_ = 0;
@@ -438,14 +438,14 @@ void runWithAnEvent(const BreakMoment& moment, const std::string& path) {
   const HANDLE file = createFile(path);
   breakingWrite = writeNumber(moment);
   writeEvent = moment.event;
-  testing::ProgramConsole program({.output = file,
+  support::ProgramConsole program({.output = file,
                                    .reportFallback = file,
                                    .handOver = moment.handOver,
                                    .write = breakInAWrite,
                                    .close = systemClose},
                                   &breaks);
   BreakingRandom random(moment);
-  exitWith(testing::runExerciseOn(program.console, random));
+  exitWith(support::runExerciseOn(program.console, random));
 }
 
 class Win32BreakMomentTest : public ::testing::TestWithParam<BreakMoment> {};
@@ -456,7 +456,7 @@ class Win32BreakMomentTest : public ::testing::TestWithParam<BreakMoment> {};
 TEST_P(Win32BreakMomentTest, ABreakEndsTheRunAtItsNextStatement) {
   const BreakMoment& moment = GetParam();
   const ChildFiles files;
-  const std::vector<testing::RunStatement> statements = runStatements();
+  const std::vector<support::RunStatement> statements = runStatements();
   std::size_t ended = 0;  // when the event comes
   if (moment.at == At::Draw) {
     ended = statementsBeforeDraw(moment.number);
@@ -475,7 +475,7 @@ TEST_P(Win32BreakMomentTest, ABreakEndsTheRunAtItsNextStatement) {
   }
   EXPECT_EXIT(runWithAnEvent(moment, files.output()),
               ::testing::ExitedWithCode(isBreak(moment.event) ? kBreakExitStatus : 0), "");
-  EXPECT_EQ(testing::readFile(files.output()), expected);
+  EXPECT_EQ(support::readFile(files.output()), expected);
 }
 
 constexpr auto kWhole = HandOver::WholeRun;
@@ -501,9 +501,9 @@ INSTANTIATE_TEST_SUITE_P(
 void breakWhileTheRunWorks(const ChildFiles& files) {
   SystemBreaks breaks;
   const HANDLE file = createFile(files.output());
-  testing::ProgramConsole program(
+  support::ProgramConsole program(
       {.output = file, .reportFallback = file, .handOver = kEach, .close = systemClose}, &breaks);
-  testing::holdPartOfARun(program.console);
+  support::holdPartOfARun(program.console);
   const HANDLE routine = startTheRoutine(CTRL_C_EVENT);
   while (WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
     // The run's thread works on, and is never stopped for the routine.
@@ -513,7 +513,7 @@ void breakWhileTheRunWorks(const ChildFiles& files) {
   if (answer != TRUE) {
     ExitProcess(kRoutineAnsweredOtherwise);
   }
-  testing::writeFile(files.earlier(), testing::readFile(files.output()));
+  support::writeFile(files.earlier(), support::readFile(files.output()));
   if (program.console.finishStatement(3)) {
     ExitProcess(kWentOnAfterTheBreak);
   }
@@ -523,10 +523,10 @@ void breakWhileTheRunWorks(const ChildFiles& files) {
 TEST(Win32BreakTest, TheRoutineNeverWritesTheRunsThreadEndsTheRunAtItsNextStatement) {
   const ChildFiles files;
   EXPECT_EXIT(breakWhileTheRunWorks(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
-  EXPECT_EQ(testing::readFile(files.earlier()), testing::kEndedPartOfTheRun)
+  EXPECT_EQ(support::readFile(files.earlier()), support::kEndedPartOfTheRun)
       << "only the statements handed over before the break";
-  EXPECT_EQ(testing::readFile(files.output()),
-            std::string(testing::kEndedPartOfTheRun) + "7" + std::string(kBreakEnding));
+  EXPECT_EQ(support::readFile(files.output()),
+            std::string(support::kEndedPartOfTheRun) + "7" + std::string(kBreakEnding));
 }
 
 // A pipe whose write waits until a reader has taken every byte of it: one of
@@ -585,17 +585,17 @@ void routineOnThisThread() {
 void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
   SystemBreaks breaks;
   const StuckPipe pipe;
-  testing::ProgramConsole program({.output = pipe.write,
+  support::ProgramConsole program({.output = pipe.write,
                                    .reportFallback = pipe.write,
                                    .handOver = kWhole,
                                    .close = systemClose},
                                   &breaks);
-  testing::holdPartOfARun(program.console);
+  support::holdPartOfARun(program.console);
   auto system = [&] {
     pipe.awaitWrite();
     routineOnThisThread();
     if (!secondBreak) {
-      testing::writeFile(files.output(), pipe.takeAll());
+      support::writeFile(files.output(), pipe.takeAll());
       return;
     }
     // The cut write's bytes are gone: any now waiting are the ending's.
@@ -618,8 +618,8 @@ TEST(Win32BreakTest, TheFirstBreakCutsShortTheRunsStuckWriteAndTheRunsThreadWrit
   const ChildFiles files;
   EXPECT_EXIT(breakWhileTheRunsWriteWaits(files, false),
               ::testing::ExitedWithCode(kBreakExitStatus), "");
-  EXPECT_EQ(testing::readFile(files.output()),
-            std::string(testing::kEndedPartOfTheRun) + std::string(kBreakEnding))
+  EXPECT_EQ(support::readFile(files.output()),
+            std::string(support::kEndedPartOfTheRun) + std::string(kBreakEnding))
       << "the ended statements once, not the open one";
 }
 
@@ -635,14 +635,14 @@ TEST(Win32BreakTest, ASecondBreakWhileTheEndingsWriteIsStuckEndsTheProgramAtOnce
 void breakInAStatementsWrite(const ChildFiles& files) {
   SystemBreaks breaks;
   const StuckPipe pipe;
-  testing::ProgramConsole program(
+  support::ProgramConsole program(
       {.output = pipe.write, .reportFallback = pipe.write, .handOver = kEach, .close = systemClose},
       &breaks);
   auto system = [&] {
     std::string received = pipe.take(5);  // CR LF, and three of the eight stars
     routineOnThisThread();
     received += pipe.takeAll();
-    testing::writeFile(files.output(), received);
+    support::writeFile(files.output(), received);
   };
   const HANDLE other = startThread(system);
   program.console.endLine();
@@ -659,7 +659,7 @@ void breakInAStatementsWrite(const ChildFiles& files) {
 TEST(Win32BreakTest, HandedOverAStatementAtATimeTheStatementABreakCutShortIsLeftAsCut) {
   const ChildFiles files;
   EXPECT_EXIT(breakInAStatementsWrite(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
-  EXPECT_EQ(testing::readFile(files.output()), "\r\n***" + std::string(kBreakEnding));
+  EXPECT_EQ(support::readFile(files.output()), "\r\n***" + std::string(kBreakEnding));
 }
 
 // kernel32's WriteFile as this program imports it, which systemWrite calls;
@@ -758,9 +758,9 @@ void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
   childBreaks = &breaks;
   const HANDLE file = createFile(files.output());
   cancelAWriteAfterPart(file, 1, 3);
-  testing::ProgramConsole program(
+  support::ProgramConsole program(
       {.output = file, .reportFallback = file, .handOver = kWhole, .close = systemClose}, &breaks);
-  testing::holdPartOfARun(program.console);
+  support::holdPartOfARun(program.console);
   if (partCase.write == CancelledWrite::TheEndings) {
     breakAndLook(CTRL_C_EVENT);
     if (program.console.finishStatement(3)) {
@@ -778,7 +778,7 @@ TEST_P(Win32PartWrittenTest, AWriteCancelledAfterPartOfItsBytesMadeProgress) {
   const ChildFiles files;
   EXPECT_EXIT(cancelAfterThreeBytes(GetParam(), files), ::testing::ExitedWithCode(kBreakExitStatus),
               "");
-  EXPECT_EQ(testing::readFile(files.output()), GetParam().received);
+  EXPECT_EQ(support::readFile(files.output()), GetParam().received);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -800,13 +800,13 @@ void breakAfterTheClose(bool inTheCloseCall, const std::string& path) {
   SystemBreaks breaks;
   childBreaks = &breaks;
   const HANDLE file = createFile(path);
-  testing::ProgramConsole program({.output = file,
+  support::ProgramConsole program({.output = file,
                                    .reportFallback = file,
                                    .handOver = kWhole,
                                    .close = inTheCloseCall ? closeThenBreak : systemClose},
                                   &breaks);
-  testing::ScriptedRandom random(testing::drawsForGroups(kGroups));
-  const int status = testing::runExerciseOn(program.console, random);
+  support::ScriptedRandom random(support::drawsForGroups(kGroups));
+  const int status = support::runExerciseOn(program.console, random);
   if (!inTheCloseCall) {
     breakAndLook(CTRL_C_EVENT);
   }
@@ -818,7 +818,7 @@ class Win32AfterTheCloseTest : public ::testing::TestWithParam<bool> {};
 TEST_P(Win32AfterTheCloseTest, ABreakOnceTheOutputIsClosedChangesNothing) {
   const ChildFiles files;
   EXPECT_EXIT(breakAfterTheClose(GetParam(), files.output()), ::testing::ExitedWithCode(0), "");
-  EXPECT_EQ(testing::readFile(files.output()), testing::expectedRunText(testing::rowOf(kGroups)));
+  EXPECT_EQ(support::readFile(files.output()), support::expectedRunText(support::rowOf(kGroups)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, Win32AfterTheCloseTest, ::testing::Bool(), [](const auto& info) {
@@ -843,14 +843,14 @@ void breakAfterARefusal(HandOver handOver, const std::string& path) {
   const HANDLE report = createFile(path);
   Pipe output;
   output.closeRead();
-  testing::ProgramConsole program({.output = output.writeEnd(),
+  support::ProgramConsole program({.output = output.writeEnd(),
                                    .reportFallback = report,
                                    .handOver = handOver,
                                    .write = refuseThenBreak,
                                    .close = systemClose},
                                   &breaks);
-  testing::ScriptedRandom random(testing::drawsForGroups(kGroups));
-  exitWith(testing::runExerciseOn(program.console, random));
+  support::ScriptedRandom random(support::drawsForGroups(kGroups));
+  exitWith(support::runExerciseOn(program.console, random));
 }
 
 class Win32AfterAFailureTest : public ::testing::TestWithParam<HandOver> {};
@@ -858,7 +858,7 @@ class Win32AfterAFailureTest : public ::testing::TestWithParam<HandOver> {};
 TEST_P(Win32AfterAFailureTest, ABreakWithARefusalChangesNothing) {
   const ChildFiles files;
   EXPECT_EXIT(breakAfterARefusal(GetParam(), files.output()), ::testing::ExitedWithCode(113), "");
-  EXPECT_EQ(testing::readFile(files.output()), "Runtime error 113 at 0001:0001.\r\n");
+  EXPECT_EQ(support::readFile(files.output()), "Runtime error 113 at 0001:0001.\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(HandOvers, Win32AfterAFailureTest, ::testing::Values(kEach, kWhole),

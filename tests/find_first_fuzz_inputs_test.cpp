@@ -10,11 +10,11 @@ namespace symbols {
 namespace {
 
 TEST(FindFirstFuzzInputsTest, AgreeWithTheReferenceSearch) {
-  const std::vector<testing::FuzzInput> inputs = testing::fuzzInputs("find-first");
-  for (const testing::FuzzInput& input : inputs) {
-    const auto [word, text] = testing::splitFindFirstInput(
+  const std::vector<support::FuzzInput> inputs = support::fuzzInputs("find-first");
+  for (const support::FuzzInput& input : inputs) {
+    const auto [word, text] = support::splitFindFirstInput(
         reinterpret_cast<const std::uint8_t*>(input.bytes.data()), input.bytes.size());
-    EXPECT_EQ(findFirst(word, text), testing::referenceFindFirst(word, text)) << input.path;
+    EXPECT_EQ(findFirst(word, text), support::referenceFindFirst(word, text)) << input.path;
   }
   EXPECT_GE(inputs.size(), 6U);
 }

@@ -13,8 +13,8 @@
 namespace symbols {
 namespace {
 
-using testing::CapturingConsole;
-using testing::ScriptedRandom;
+using support::CapturingConsole;
+using support::ScriptedRandom;
 
 class GeneratorTest : public ::testing::Test {
  protected:
@@ -141,7 +141,7 @@ TEST_F(GeneratorTest, DrawnCommasAreDrawnAgainAndNeverStoredOrListed) {
 }
 
 TEST_F(GeneratorTest, FewestPositionsAreTenRoundsOfThree) {
-  ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
+  ScriptedRandom random(support::drawsForGroups(support::alternatingGroups(10, 3)));
   ASSERT_TRUE(generateGroups(state, random, output));
 
   EXPECT_EQ(state.lastPosition, 30);
@@ -157,7 +157,7 @@ TEST_F(GeneratorTest, MostPositionsAreFortyNineRoundsOfFiveWithTheHighestCodes) 
   for (int round = 0; round < 49; ++round) {
     groups.push_back(round % 2 == 0 ? "YYYYY" : "88888");  // the last letter and digit drawn
   }
-  ScriptedRandom random(testing::drawsForGroups(groups));
+  ScriptedRandom random(support::drawsForGroups(groups));
   ASSERT_TRUE(generateGroups(state, random, output));
 
   EXPECT_EQ(state.lastPosition, 245);
@@ -176,7 +176,7 @@ TEST_F(GeneratorTest, MostPositionsAreFortyNineRoundsOfFiveWithTheHighestCodes) 
 }
 
 TEST_F(GeneratorTest, AFailedCheckStopsAtThatCodeWithNoFurtherDraw) {
-  ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
+  ScriptedRandom random(support::drawsForGroups(support::alternatingGroups(10, 3)));
   console.failAtStatement(5, 110);  // the second code of the second group
 
   EXPECT_FALSE(generateGroups(state, random, output));

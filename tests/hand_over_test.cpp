@@ -45,7 +45,7 @@ class HandOverTest : public ::testing::Test {
     previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
     previousFileSize_ = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit_), 0);
-    ASSERT_TRUE(testing::openPipe(fallback_, true));
+    ASSERT_TRUE(support::openPipe(fallback_, true));
   }
   void TearDown() override {
     ::setrlimit(RLIMIT_FSIZE, &limit_);
@@ -58,24 +58,24 @@ class HandOverTest : public ::testing::Test {
   // Runs the scripted groups into `output` with the program's own console
   // and storage.
   Outcome run(const std::vector<std::string>& groups, HandOver handOver, int output) {
-    testing::ProgramConsole program({output, fallback_[1], handOver});
-    testing::ScriptedRandom random(testing::drawsForGroups(groups));
+    support::ProgramConsole program({output, fallback_[1], handOver});
+    support::ScriptedRandom random(support::drawsForGroups(groups));
     Outcome outcome;
-    outcome.status = testing::runExerciseOn(program.console, random);
-    outcome.report = testing::readToEnd(fallback_[0]);
+    outcome.status = support::runExerciseOn(program.console, random);
+    outcome.report = support::readToEnd(fallback_[0]);
     return outcome;
   }
 
   // Runs into a fresh file that the system lets grow to `limit` bytes.
   Outcome runUnderLimit(const std::vector<std::string>& groups, HandOver handOver, rlim_t limit) {
-    const int file = testing::openAnonymousFile();
+    const int file = support::openAnonymousFile();
     EXPECT_GE(file, 0);
     const rlimit cut{limit, limit_.rlim_max};
     EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
     Outcome outcome = run(groups, handOver, file);
     ::setrlimit(RLIMIT_FSIZE, &limit_);
     ::lseek(file, 0, SEEK_SET);
-    outcome.kept = testing::readToEnd(file);
+    outcome.kept = support::readToEnd(file);
     ::close(file);
     return outcome;
   }
@@ -90,7 +90,7 @@ class HandOverTest : public ::testing::Test {
 
 // What a run must leave when the system accepts only its first `accepted`
 // bytes: those bytes, and the report of the statement holding the next one.
-Outcome expectedAfter(const testing::CapturingConsole& whole, std::size_t accepted, int code) {
+Outcome expectedAfter(const support::CapturingConsole& whole, std::size_t accepted, int code) {
   Outcome outcome;
   std::size_t end = 0;
   for (std::size_t index = 0; index < whole.statements().size(); ++index) {
@@ -118,15 +118,15 @@ struct RunCase {
 std::vector<RunCase> runCases() {
   return {
       {"ShortestWithOne", {"ONE", "401", "*+*", "ABC", "123", "+++", "XYW", "876", "*++", "OOO"}},
-      {"LongestOfTheMostStatements", testing::longestRunGroups()}};
+      {"LongestOfTheMostStatements", support::longestRunGroups()}};
 }
 
 TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
   for (const RunCase& runCase : runCases()) {
     SCOPED_TRACE(runCase.name);
-    testing::CapturingConsole whole;
-    testing::ScriptedRandom random(testing::drawsForGroups(runCase.groups));
-    ASSERT_EQ(testing::runExerciseOn(whole, random), 0);
+    support::CapturingConsole whole;
+    support::ScriptedRandom random(support::drawsForGroups(runCase.groups));
+    ASSERT_EQ(support::runExerciseOn(whole, random), 0);
     const std::size_t size = whole.text().size();
 
     for (std::size_t limit = 0; limit <= size; ++limit) {
@@ -142,7 +142,7 @@ TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
 
 TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
   const std::vector<std::string> groups = runCases().front().groups;
-  testing::skipWithoutDevice("/dev/full");
+  support::skipWithoutDevice("/dev/full");
   if (IsSkipped()) {
     return;
   }
@@ -153,7 +153,7 @@ TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));
     ::close(full);
 
-    const int noReader = testing::pipeWithoutReader();
+    const int noReader = support::pipeWithoutReader();
     ASSERT_GE(noReader, 0);
     outcome = run(groups, handOver, noReader);
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 113 at 0001:0001.\r\n", 113}));

@@ -26,7 +26,7 @@
 namespace symbols {
 namespace {
 
-using testing::WriteRecorder;
+using support::WriteRecorder;
 
 // The set-up of a console over `output`, whose reports go to `fallback`
 // (`output` itself unless given); no screen clearing, no close.
@@ -37,7 +37,7 @@ OutputConsole::Setup setupOver(int output, HandOver handOver, int fallback = -1)
 
 TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
   WriteRecorder recorder;
-  testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::EachStatement));
+  support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::EachStatement));
   OutputConsole& console = over.console;
   const std::string line = std::string(80, '*') + "\r\n";
 
@@ -62,7 +62,7 @@ TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) 
 
 TEST(OutputConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
   WriteRecorder recorder;
-  testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
+  support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
   OutputConsole& console = over.console;
   std::string all;
   for (std::size_t statement = 0; statement < kMostRunStatements; ++statement) {
@@ -79,7 +79,7 @@ TEST(OutputConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
   WriteRecorder recorder;
   OutputConsole::Setup setup = setupOver(recorder.writeEnd(), HandOver::EachStatement);
   setup.clearingSequence = kHomeAndErase;
-  testing::ProgramConsole over(setup);
+  support::ProgramConsole over(setup);
   OutputConsole& console = over.console;
   console.clearScreen();
   console.endLine();
@@ -129,7 +129,7 @@ TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
 }
 
 TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefusedByte) {
-  testing::skipWithoutDevice("/dev/full");
+  support::skipWithoutDevice("/dev/full");
   if (IsSkipped()) {
     return;
   }
@@ -191,7 +191,7 @@ class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
 
 TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
   if (GetParam().open == fullDevice) {
-    testing::skipWithoutDevice("/dev/full");
+    support::skipWithoutDevice("/dev/full");
     if (IsSkipped()) {
       return;
     }
@@ -200,8 +200,8 @@ TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
     SCOPED_TRACE(handOverName(handOver));
     const int fd = GetParam().open();
     int reportPipe[2];
-    ASSERT_TRUE(testing::openPipe(reportPipe, true));
-    testing::ProgramConsole over(setupOver(fd, handOver, reportPipe[1]));
+    ASSERT_TRUE(support::openPipe(reportPipe, true));
+    support::ProgramConsole over(setupOver(fd, handOver, reportPipe[1]));
     OutputConsole& console = over.console;
 
     console.writeText("first");
@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                          ::testing::Values(FaultCase{"Closed", closedDescriptor, 105},
                                            FaultCase{"ReadOnly", readOnlyDescriptor, 105},
                                            FaultCase{"FullDevice", fullDevice, 110},
-                                           FaultCase{"NoReader", testing::pipeWithoutReader, 113}),
+                                           FaultCase{"NoReader", support::pipeWithoutReader, 113}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A close that fails as a network file system's may, once the last write has
@@ -252,12 +252,12 @@ TEST(OutputConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStateme
     WriteRecorder output;
     WriteRecorder fallback;
     const int console = ::dup(output.writeEnd());  // the console's own, which its close ends
-    testing::ProgramConsole run({.output = console,
+    support::ProgramConsole run({.output = console,
                                  .reportFallback = fallback.writeEnd(),
                                  .handOver = HandOver::WholeRun,
                                  .close = close});
     RunOutput runOutput(run.console);
-    testing::ScriptedRandom random(testing::drawsForGroups(testing::alternatingGroups(10, 3)));
+    support::ScriptedRandom random(support::drawsForGroups(support::alternatingGroups(10, 3)));
     EXPECT_EQ(runExercise(runOutput, random), 112);
     EXPECT_EQ(output.writes().size(), 1U)
         << "the whole run was written before the close, and nothing after it";
@@ -272,7 +272,7 @@ TEST(OutputConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStateme
 TEST(OutputConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
-  testing::ProgramConsole over(
+  support::ProgramConsole over(
       setupOver(output.writeEnd(), HandOver::EachStatement, fallback.writeEnd()));
   OutputConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
@@ -282,9 +282,9 @@ TEST(OutputConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
 
 TEST(OutputConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
   WriteRecorder recorder;
-  testing::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
+  support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
   RunOutput output(over.console);
-  testing::ScriptedRandom random(testing::drawsForGroups(testing::longestRunGroups()));
+  support::ScriptedRandom random(support::drawsForGroups(support::longestRunGroups()));
   ASSERT_EQ(runExercise(output, random), 0);
   const std::vector<std::string> writes = recorder.writes();
   ASSERT_EQ(writes.size(), 1U);

@@ -16,8 +16,8 @@
 namespace symbols {
 namespace {
 
-using testing::CapturingConsole;
-using testing::ScriptedRandom;
+using support::CapturingConsole;
+using support::ScriptedRandom;
 
 // Ten rounds, 41 positions; the fourth group holds ONE, or the word reversed.
 const std::vector<std::string> kRunWithOne = {"BQJW", "+**",   "70281", "XONE", "401",
@@ -39,17 +39,17 @@ class WholeRunTest : public ::testing::TestWithParam<RunCase> {};
 
 TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
   const RunCase& runCase = GetParam();
-  testing::EventLog events;
+  support::EventLog events;
   CapturingConsole console(&events);
-  ScriptedRandom random(testing::drawsForGroups(runCase.groups), &events);
+  ScriptedRandom random(support::drawsForGroups(runCase.groups), &events);
 
-  EXPECT_EQ(testing::runExerciseOn(console, random), 0);
+  EXPECT_EQ(support::runExerciseOn(console, random), 0);
 
-  const std::string row = testing::rowOf(runCase.groups);
-  EXPECT_EQ(console.text(), testing::expectedRunText(row));
+  const std::string row = support::rowOf(runCase.groups);
+  EXPECT_EQ(console.text(), support::expectedRunText(row));
   EXPECT_TRUE(
-      console.text().ends_with(runCase.found ? testing::kFoundLine : testing::kNotFoundLine));
-  EXPECT_EQ(console.statements().size(), testing::runStatements(row).size());
+      console.text().ends_with(runCase.found ? support::kFoundLine : support::kNotFoundLine));
+  EXPECT_EQ(console.statements().size(), support::runStatements(row).size());
   EXPECT_EQ(std::count(console.statements().begin(), console.statements().end(), "\r\n"), 5);
   EXPECT_EQ(console.unfinished(), "") << "all text belongs to a checked statement";
   EXPECT_TRUE(console.reports().empty());
@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, WholeRunTest,
                                            RunCase{"NotFound", kRunWithoutOne, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WholeRunTest, TheFixedLinesAreTheDesignedEightyCharacters) {
+TEST(ScreenLayoutTest, TheFixedLinesAreTheDesignedEightyCharacters) {
   CapturingConsole console;
-  ScriptedRandom random(testing::drawsForGroups(kRunWithOne));
-  ASSERT_EQ(testing::runExerciseOn(console, random), 0);
+  ScriptedRandom random(support::drawsForGroups(kRunWithOne));
+  ASSERT_EQ(support::runExerciseOn(console, random), 0);
 
   const std::vector<std::string>& statements = console.statements();
   const std::string starLine = std::string(80, '*') + "\r\n";
@@ -89,33 +89,33 @@ TEST(WholeRunTest, TheFixedLinesAreTheDesignedEightyCharacters) {
 
 // The picture on the designed 80-column console, whose cursor moves to the
 // next row as soon as the last column is written.
-testing::Screen screenOf(const std::vector<std::string>& groups) {
+support::Screen screenOf(const std::vector<std::string>& groups) {
   CapturingConsole console;
-  ScriptedRandom random(testing::drawsForGroups(groups));
-  EXPECT_EQ(testing::runExerciseOn(console, random), 0);
-  return testing::renderScreen(console.text(), 80, 40, testing::WrapMode::Immediate);
+  ScriptedRandom random(support::drawsForGroups(groups));
+  EXPECT_EQ(support::runExerciseOn(console, random), 0);
+  return support::renderScreen(console.text(), 80, 40, support::WrapMode::Immediate);
 }
 
 TEST(ScreenLayoutTest, ShortestRunFillsThirteenRowsAndLeavesTheCursorOnRowFourteen) {
-  const testing::Screen screen = screenOf(testing::alternatingGroups(10, 3));
+  const support::Screen screen = screenOf(support::alternatingGroups(10, 3));
   // 26 codes and the digits of a 27th, whose space opens the next row.
   const std::string listingRow =
       "65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 48 48 48 65 65 65 "
       "48 48 48 65 65 65";
   const std::vector<std::string> expected = {
       "",
-      testing::kStarRule,
+      support::kStarRule,
       "",
       listingRow,
       " 48 48 48",
       "",
-      testing::kRowHeading,
+      support::kRowHeading,
       "",
       "A A A 0 0 0 A A A 0 0 0 A A A 0 0 0 A A A 0 0 0 A A A 0 0 0",
       "",
-      testing::kStarRule,
+      support::kStarRule,
       "",
-      std::string(testing::kNotFoundLine, 0, 58),
+      std::string(support::kNotFoundLine, 0, 58),
       ""};
   EXPECT_EQ(std::vector<std::string>(screen.rows.begin(), screen.rows.begin() + 14), expected);
   EXPECT_EQ(screen.cursorRow + 1, 14);
@@ -136,23 +136,23 @@ std::vector<std::string> rowsOf(const std::string& block) {
 TEST(ScreenLayoutTest, BlocksEndingInTheLastColumnAreFollowedByTwoEmptyRows) {
   // 80 positions: a listing of 240 characters and a row of 160, exactly three
   // and two screen rows.
-  const testing::Screen screen = screenOf(testing::alternatingGroups(16, 5));
+  const support::Screen screen = screenOf(support::alternatingGroups(16, 5));
   std::string listing;
   std::string row;
   for (int pair = 0; pair < 8; ++pair) {
     listing += "65 65 65 65 65 48 48 48 48 48 ";
     row += "A A A A A 0 0 0 0 0 ";
   }
-  std::vector<std::string> expected = {"", testing::kStarRule, ""};
+  std::vector<std::string> expected = {"", support::kStarRule, ""};
   for (const std::string& listingRow : rowsOf(listing)) {
     expected.push_back(listingRow);
   }
-  expected.insert(expected.end(), {"", "", testing::kRowHeading, ""});
+  expected.insert(expected.end(), {"", "", support::kRowHeading, ""});
   for (const std::string& symbolRow : rowsOf(row)) {
     expected.push_back(symbolRow);
   }
-  expected.insert(expected.end(), {"", "", testing::kStarRule, ""});
-  expected.push_back(std::string(testing::kNotFoundLine, 0, 58));
+  expected.insert(expected.end(), {"", "", support::kStarRule, ""});
+  expected.push_back(std::string(support::kNotFoundLine, 0, 58));
 
   EXPECT_EQ(std::vector<std::string>(screen.rows.begin(), screen.rows.begin() + 17), expected);
   EXPECT_EQ(screen.cursorRow + 1, 18);
@@ -177,15 +177,15 @@ class StopTest : public ::testing::TestWithParam<StopCase> {};
 // and 69 the verdict.
 TEST_P(StopTest, AFailedStatementEndsTheRunThereWithOneReport) {
   const StopCase& stopCase = GetParam();
-  const std::vector<std::string> groups = testing::alternatingGroups(10, 3);
-  testing::EventLog events;
+  const std::vector<std::string> groups = support::alternatingGroups(10, 3);
+  support::EventLog events;
   CapturingConsole console(&events);
-  ScriptedRandom random(testing::drawsForGroups(groups));
+  ScriptedRandom random(support::drawsForGroups(groups));
   console.failAtStatement(stopCase.failingStatement, stopCase.errorCode);
 
-  EXPECT_EQ(testing::runExerciseOn(console, random), stopCase.exitStatus);
+  EXPECT_EQ(support::runExerciseOn(console, random), stopCase.exitStatus);
 
-  const std::string whole = testing::expectedRunText(testing::rowOf(groups));
+  const std::string whole = support::expectedRunText(support::rowOf(groups));
   ASSERT_EQ(console.statements().size(), static_cast<std::size_t>(stopCase.failingStatement));
   EXPECT_EQ(console.text(), whole.substr(0, console.text().size()))
       << "what was written is the start of the whole run";

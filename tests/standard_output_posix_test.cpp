@@ -50,10 +50,10 @@ class TermVariable {
 TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWithNoScreen) {
   TermVariable term;
   term.set("xterm-256color");
-  const testing::Pseudoterminal terminal;
+  const support::Pseudoterminal terminal;
   int pipeFds[2];
-  ASSERT_TRUE(testing::openPipe(pipeFds));
-  const int file = testing::openAnonymousFile();
+  ASSERT_TRUE(support::openPipe(pipeFds));
+  const int file = support::openAnonymousFile();
   ASSERT_GE(file, 0);
 
   const OutputConsole::Setup onTerminal = consoleSetupFor(terminal.keyboard(), 2);
@@ -79,7 +79,7 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
 
 TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesIsClearedWithThem) {
   TermVariable term;
-  const testing::Pseudoterminal terminal;
+  const support::Pseudoterminal terminal;
   const struct {
     const char* term;
     std::string_view clearing;

@@ -42,7 +42,7 @@ TEST(SymbolRowTest, TheCharacterTakesTheLowEightBitsOfTheCode) {
 TEST(SymbolRowTest, PrintsOneStatementPerSymbolEachFollowedByASpace) {
   RunState state = stateWithCodes({79, 78, 69, 52, 48, 55, 43, 42});
   buildSymbolRow(state);
-  testing::CapturingConsole console;
+  support::CapturingConsole console;
   RunOutput output(console);
 
   ASSERT_TRUE(printSymbolRow(state, output));

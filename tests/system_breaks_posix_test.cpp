@@ -92,7 +92,7 @@ void startAsAProgram() {
 template <typename Body, typename Test>
 ChildReport inChild(Body body, Test whileRunning) {
   int toldFds[2];
-  EXPECT_TRUE(testing::openPipe(toldFds));
+  EXPECT_TRUE(support::openPipe(toldFds));
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(toldFds[0]);
@@ -291,7 +291,7 @@ std::string asAJob(int terminal, Body body) {
     return "no controlling terminal";
   }
   int toldFds[2];
-  if (!testing::openPipe(toldFds)) {
+  if (!support::openPipe(toldFds)) {
     return "no pipe";
   }
   const pid_t job = ::fork();
@@ -308,7 +308,7 @@ std::string asAJob(int terminal, Body body) {
   ::close(toldFds[1]);
   ::setpgid(job, job);
   ::tcsetpgrp(terminal, job);
-  const std::string told = testing::readToEnd(toldFds[0]);
+  const std::string told = support::readToEnd(toldFds[0]);
   ::close(toldFds[0]);
   int status = 0;
   ::waitpid(job, &status, WUNTRACED);
@@ -329,10 +329,10 @@ class CaretCDecisionTest : public ::testing::TestWithParam<CaretCCase> {};
 
 TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInTheForeground) {
   const CaretCCase& caretCCase = GetParam();
-  const testing::Pseudoterminal terminal;
-  const testing::Pseudoterminal elsewhere;
+  const support::Pseudoterminal terminal;
+  const support::Pseudoterminal elsewhere;
   int pipeFds[2];
-  ASSERT_TRUE(testing::openPipe(pipeFds));
+  ASSERT_TRUE(support::openPipe(pipeFds));
   const int keyboard = terminal.keyboard();
   const ChildReport report = inChild([&] {
     return asAJob(keyboard, [&] {
@@ -411,7 +411,7 @@ class WaitingKeysTest : public ::testing::TestWithParam<WaitingKeysCase> {};
 
 TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground) {
   const WaitingKeysCase& keysCase = GetParam();
-  const testing::Pseudoterminal terminal;
+  const support::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
   ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
   pollfd typed{keyboard, POLLIN, 0};
@@ -466,13 +466,13 @@ TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) 
   const WakeUpCase& wakeUpCase = GetParam();
   const bool goesOn = wakeUpCase.breaks < 2;
   if (goesOn) {
-    testing::skipWhenEmulated(
+    support::skipWhenEmulated(
         "/proc/PID/syscall shows the emulator.s own calls: the write that waits cannot be seen");
     if (IsSkipped()) {
       return;
     }
   }
-  testing::FullPipe pipe;
+  support::FullPipe pipe;
   if (wakeUpCase.nonBlocking) {
     pipe.setWriterNonBlocking();
   }
@@ -498,8 +498,8 @@ TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) 
         }
         // Woken at least once while it waits, and waiting again: only then is
         // there room.
-        const long waitCall = wakeUpCase.nonBlocking ? testing::kPollCall : SYS_write;
-        EXPECT_TRUE(testing::waitUntilWokenAndWaitingAgain(waitCall, child, 10));
+        const long waitCall = wakeUpCase.nonBlocking ? support::kPollCall : SYS_write;
+        EXPECT_TRUE(support::waitUntilWokenAndWaitingAgain(waitCall, child, 10));
         drained = pipe.read(pipe.fillerSize() + 3, 10000);
       });
   EXPECT_EQ(report.told,
@@ -553,14 +553,14 @@ OutputEnd endARun(Console& console) {
 // A break while a statement is open: the run looks at it when that statement
 // ends, and the statement goes out with the others.
 OutputEnd breakWhileAStatementIsOpen(Console& console) {
-  testing::holdPartOfARun(console);
+  support::holdPartOfARun(console);
   ::raise(SIGINT);
   (void)console.finishStatement(3);
   return console.finishRun();
 }
 
 OutputEnd endWhileAStatementIsOpen(Console& console) {
-  testing::holdPartOfARun(console);
+  support::holdPartOfARun(console);
   return console.finishRun();
 }
 
@@ -644,11 +644,11 @@ class BreakMomentTest : public ::testing::TestWithParam<BreakCase> {};
 // comes; the output is read once the child has ended.
 TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   const BreakCase& breakCase = GetParam();
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   const std::string input = directory.file("input");
-  testing::writeFile(input, "keep");
+  support::writeFile(input, "keep");
   int pipeFds[2];
-  ASSERT_TRUE(testing::openPipe(pipeFds));
+  ASSERT_TRUE(support::openPipe(pipeFds));
   const ChildReport report = inChild([&] {
     ::dup2(::open(input.c_str(), O_RDWR), STDIN_FILENO);
     if (breakCase.blockedBeforeStart) {
@@ -670,7 +670,7 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
     return std::string(nameOf(breakCase.run(console)));
   });
   ::close(pipeFds[1]);
-  std::string written = testing::readToEnd(pipeFds[0]);
+  std::string written = support::readToEnd(pipeFds[0]);
   ::close(pipeFds[0]);
   const std::size_t filler = written.find('~');
   if (filler != std::string::npos) {
@@ -681,16 +681,16 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   EXPECT_EQ(filler != std::string::npos, stuck);
   EXPECT_EQ(written, breakCase.expected);
   EXPECT_EQ(report.told, nameOf(breakCase.end));
-  EXPECT_EQ(testing::readFile(input), "keep") << "the standard input is not written to";
+  EXPECT_EQ(support::readFile(input), "keep") << "the standard input is not written to";
 }
 
 // The program's own storage, for the cases that hold a run as it does.
-constexpr std::size_t kBytes = testing::kProgramStorageBytes;
-constexpr std::size_t kStatements = testing::kProgramStorageStatements;
+constexpr std::size_t kBytes = support::kProgramStorageBytes;
+constexpr std::size_t kStatements = support::kProgramStorageStatements;
 
 // What holdPartOfARun leaves, its open statement ended by the time the run
 // looks at the break, then the ending.
-const std::string kHeldThenCaretC = std::string(testing::kEndedPartOfTheRun) + "7^C\r\n";
+const std::string kHeldThenCaretC = std::string(support::kEndedPartOfTheRun) + "7^C\r\n";
 constexpr auto kWhole = HandOver::WholeRun;
 constexpr auto kEach = HandOver::EachStatement;
 
@@ -713,7 +713,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r\n66 81 ^C\r\n"},
         BreakCase{"InsideTheWriteOfARunWithAStatementOpen", kWhole, kBytes, kStatements,
                   endWhileAStatementIsOpen, 1, false,
-                  std::string(testing::kEndedPartOfTheRun) + "^C\r\n"},
+                  std::string(support::kEndedPartOfTheRun) + "^C\r\n"},
         // A terminal shows the break after what it took of the statement: the
         // statement's rest is dropped.
         BreakCase{"InsideAStatementsWriteToATerminal", kEach, kBytes, kStatements, endARun, 2,
@@ -743,12 +743,12 @@ INSTANTIATE_TEST_SUITE_P(
 // The ending's write of what is held waits on a full pipe, and a second
 // SIGINT comes while it waits: the run ends at once, writing nothing more.
 TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
-  testing::skipUnlessThreadWaitsVisible();
+  support::skipUnlessThreadWaitsVisible();
   if (IsSkipped()) {
     return;
   }
   int pipeFds[2];
-  ASSERT_TRUE(testing::openPipe(pipeFds));
+  ASSERT_TRUE(support::openPipe(pipeFds));
   const ChildReport report = inChild([&] {
     fillPipe(pipeFds[1]);
     static RunStorage storage;
@@ -756,9 +756,9 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
     OutputConsole console(
         {.output = pipeFds[1], .reportFallback = pipeFds[1], .handOver = HandOver::WholeRun},
         storage.bytes, storage.statements, &breaks);
-    testing::holdPartOfARun(console);
+    support::holdPartOfARun(console);
     const pid_t process = ::getpid();
-    const pid_t thread = testing::currentThread();
+    const pid_t thread = support::currentThread();
     const pthread_t writer = ::pthread_self();
     std::thread secondBreak([process, thread, writer] {
       // The process's signals, the wake-ups too, are the writer's to take.
@@ -767,7 +767,7 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
       sigaddset(&signals, SIGINT);
       sigaddset(&signals, SIGALRM);
       ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-      if (testing::waitUntilBlockedIn(SYS_write, process, thread, 10)) {
+      if (support::waitUntilBlockedIn(SYS_write, process, thread, 10)) {
         ::pthread_kill(writer, SIGINT);
       }
     });
@@ -776,7 +776,7 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
     return std::string(nameOf(console.finishRun()));
   });
   ::close(pipeFds[1]);
-  const std::string written = testing::readToEnd(pipeFds[0]);
+  const std::string written = support::readToEnd(pipeFds[0]);
   ::close(pipeFds[0]);
   EXPECT_EQ(written.find_first_not_of('~'), std::string::npos) << "only the filler";
   EXPECT_EQ(report.told, "interrupted");
@@ -799,8 +799,8 @@ long refuseOneOutput(int output, const char* bytes, std::size_t size, int& error
 TEST(BreakAfterAFailureTest, ChangesNothing) {
   int outputFds[2];
   int reportFds[2];
-  ASSERT_TRUE(testing::openPipe(outputFds));
-  ASSERT_TRUE(testing::openPipe(reportFds));
+  ASSERT_TRUE(support::openPipe(outputFds));
+  ASSERT_TRUE(support::openPipe(reportFds));
   const ChildReport report = inChild([&] {
     static RunStorage storage;
     refusingOutput = outputFds[1];
@@ -820,8 +820,8 @@ TEST(BreakAfterAFailureTest, ChangesNothing) {
   });
   ::close(outputFds[1]);
   ::close(reportFds[1]);
-  const std::string written = testing::readToEnd(outputFds[0]);
-  const std::string reported = testing::readToEnd(reportFds[0]);
+  const std::string written = support::readToEnd(outputFds[0]);
+  const std::string reported = support::readToEnd(reportFds[0]);
   ::close(outputFds[0]);
   ::close(reportFds[0]);
   EXPECT_EQ(written, "");

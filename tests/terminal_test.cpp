@@ -33,10 +33,10 @@ constexpr int kColumns = 80;
 class TmuxPane {
  public:
   // A pane of kColumns x `rows` running `script` under sh.
-  TmuxPane(const testing::TemporaryDirectory& directory, const std::string& script, int rows)
+  TmuxPane(const support::TemporaryDirectory& directory, const std::string& script, int rows)
       : tmux_(std::string(SYMBOLS_TMUX) + " -f /dev/null -S " + directory.file("tmux.socket") +
               " ") {
-    testing::writeFile(directory.file("run.sh"), script);
+    support::writeFile(directory.file("run.sh"), script);
     (void)run("new-session -d -s run -x " + std::to_string(kColumns) + " -y " +
               std::to_string(rows) + " 'sh " + directory.file("run.sh") + "'");
   }
@@ -82,7 +82,7 @@ class TmuxPane {
 
 bool waitFor(const std::string& path, std::chrono::seconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (testing::readFile(path).empty()) {
+  while (support::readFile(path).empty()) {
     if (std::chrono::steady_clock::now() > deadline) {
       return false;
     }
@@ -94,25 +94,25 @@ bool waitFor(const std::string& path, std::chrono::seconds limit) {
 // The terminal tests need tmux: without it they are skipped, and say so,
 // except under CI, which must have it.
 void needTmux() {
-  if (!testing::toolFound(SYMBOLS_TMUX)) {
-    testing::skipOrFailUnderCi("tmux is not installed: the program is not tried on a terminal");
+  if (!support::toolFound(SYMBOLS_TMUX)) {
+    support::skipOrFailUnderCi("tmux is not installed: the program is not tried on a terminal");
   }
 }
 
 // The run's own text: what follows the screen clearing.
 std::string_view runTextOf(std::string_view bytes) {
-  return bytes.starts_with(testing::kScreenClearing) ? bytes.substr(testing::kScreenClearing.size())
+  return bytes.starts_with(support::kScreenClearing) ? bytes.substr(support::kScreenClearing.size())
                                                      : bytes;
 }
 
 // Writes 30 lines of other text, waits for the go file, runs the program and
 // leaves its exit status in the status file.
-std::string paneScript(const testing::TemporaryDirectory& directory) {
+std::string paneScript(const support::TemporaryDirectory& directory) {
   const std::string status = directory.file("status");
   std::string script;
   script += "i=1; while [ $i -le 30 ]; do echo \"earlier text $i\"; i=$((i+1)); done\n";
   script += "while [ ! -e " + directory.file("go") + " ]; do sleep 0.02; done\n";
-  script += testing::programCommandLine() + "\n";
+  script += support::programCommandLine() + "\n";
   script += "echo $? > " + status + ".tmp\n";
   script += "mv " + status + ".tmp " + status + "\n";
   script += "exec sleep 600\n";
@@ -123,35 +123,35 @@ struct TerminalRun {
   std::string bytes;  // what the program wrote, from the screen clearing on
   // What the bytes draw on a terminal that holds the cursor in the last
   // column until the next character comes, as tmux does.
-  testing::Screen expected;
+  support::Screen expected;
   std::vector<std::string> screen;
   std::string cursor;
   std::string status;
 };
 
 TerminalRun runInPane(int rows) {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   TmuxPane pane(directory, paneScript(directory), rows);
   pane.run("pipe-pane -t run 'cat > " + directory.file("pane.bytes") + "'");
-  testing::writeFile(directory.file("go"), "");
+  support::writeFile(directory.file("go"), "");
 
   TerminalRun run;
   EXPECT_TRUE(waitFor(directory.file("status"), 30s)) << "the program did not end";
-  run.status = testing::readFile(directory.file("status"));
+  run.status = support::readFile(directory.file("status"));
   // tmux copies and draws what it reads a moment later: wait for the whole run.
   const auto deadline = std::chrono::steady_clock::now() + 10s;
   for (;;) {
     const std::string bytes =
-        testing::withoutAddedReturns(testing::readFile(directory.file("pane.bytes")));
-    const std::size_t clearing = bytes.rfind(testing::kScreenClearing);
+        support::withoutAddedReturns(support::readFile(directory.file("pane.bytes")));
+    const std::size_t clearing = bytes.rfind(support::kScreenClearing);
     run.bytes = clearing == std::string::npos ? "" : bytes.substr(clearing);
-    if ((!run.bytes.empty() && testing::checkRunText(runTextOf(run.bytes)).complete) ||
+    if ((!run.bytes.empty() && support::checkRunText(runTextOf(run.bytes)).complete) ||
         std::chrono::steady_clock::now() > deadline) {
       break;
     }
     std::this_thread::sleep_for(20ms);
   }
-  run.expected = testing::renderScreen(run.bytes, kColumns, rows, testing::WrapMode::Deferred);
+  run.expected = support::renderScreen(run.bytes, kColumns, rows, support::WrapMode::Deferred);
   const auto drawn = std::chrono::steady_clock::now() + 5s;
   do {
     run.screen = pane.screen();
@@ -172,8 +172,8 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
     SCOPED_TRACE(std::to_string(rows) + " rows");
     const TerminalRun run = runInPane(rows);
     ASSERT_EQ(run.status, "0\n");
-    ASSERT_TRUE(run.bytes.starts_with(testing::kScreenClearing)) << "the screen is cleared first";
-    const testing::RunTextCheck check = testing::checkRunText(runTextOf(run.bytes));
+    ASSERT_TRUE(run.bytes.starts_with(support::kScreenClearing)) << "the screen is cleared first";
+    const support::RunTextCheck check = support::checkRunText(runTextOf(run.bytes));
     ASSERT_EQ(check.problem, "");
     ASSERT_TRUE(check.complete);
 
@@ -184,7 +184,7 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
       ASSERT_LT(run.expected.cursorRow, rows) << "the run fits the screen";
       ASSERT_EQ(run.screen.size(), static_cast<std::size_t>(rows));
       EXPECT_EQ(run.screen[0], "");
-      EXPECT_EQ(run.screen[1], testing::kStarRule);
+      EXPECT_EQ(run.screen[1], support::kStarRule);
       EXPECT_NE(run.screen[2], "") << "the listing follows the rule on the next row";
       for (const std::string& row : run.screen) {
         EXPECT_EQ(row.find("earlier text"), std::string::npos) << "left from before: " << row;
@@ -219,7 +219,7 @@ void PrintTo(const TerminalBreakCase& testCase, std::ostream* out) {
 class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
  protected:
   void SetUp() override {
-    testing::skipWhenEmulated(
+    support::skipWhenEmulated(
         "/proc/PID/syscall shows the emulator's own system calls, so the program's blocked write "
         "cannot be waited for");
     if (!IsSkipped()) {
@@ -280,9 +280,9 @@ std::size_t caretsIn(const std::string& text) {
 
 TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255) {
   const TerminalBreakCase& breakCase = GetParam();
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   const auto file = [&](const char* name) { return directory.file(name); };
-  const testing::Pseudoterminal elsewhere;
+  const support::Pseudoterminal elsewhere;
   std::string redirect;
   if (breakCase.outputElsewhere) {
     redirect = std::string(" > ") + ::ptsname(elsewhere.typist());
@@ -294,7 +294,7 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   }
   script += "stty -g > " + file("modes.before") + "\n";
   script += "while [ ! -e " + file("go") + " ]; do sleep 0.02; done\n";
-  script += "sh -c 'echo $$ > " + file("pid") + "; exec " + testing::programCommandLine() +
+  script += "sh -c 'echo $$ > " + file("pid") + "; exec " + support::programCommandLine() +
             redirect + "'\n";
   script += "echo $? > " + file("status.tmp") + "\n";
   script += "stty -g > " + file("modes.after") + "\n";
@@ -314,16 +314,16 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     pane.run("send-keys -t run C-s");
     ASSERT_TRUE(waitUntilStopped(paneTerminal)) << "Ctrl-S did not stop the pane's output";
   }
-  testing::writeFile(file("go"), "");
+  support::writeFile(file("go"), "");
   ASSERT_TRUE(waitFor(file("pid"), 30s));
-  const pid_t program = std::stoi(testing::readFile(file("pid")));
-  if (!testing::systemCallsVisible(program)) {
+  const pid_t program = std::stoi(support::readFile(file("pid")));
+  if (!support::systemCallsVisible(program)) {
     pane.run("send-keys -t run C-q");
     ::tcflow(elsewhere.keyboard(), TCOON);
-    testing::skipOrFailUnderCi("no right to look at the program's system calls");
+    support::skipOrFailUnderCi("no right to look at the program's system calls");
     return;
   }
-  ASSERT_TRUE(testing::waitUntilBlockedInWrite(program, 10)) << "held by the stopped output";
+  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "held by the stopped output";
   if (breakCase.typed) {
     pane.run(std::string("send-keys -t run ") + breakCase.key);
   } else {
@@ -341,7 +341,7 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   };
   if (breakCase.outputElsewhere || !breakCase.typed) {
     ASSERT_TRUE(
-        testing::waitUntilBlockedInWrite(program, 10, programWritesCaretC(breakCase) ? 4 : 2))
+        support::waitUntilBlockedInWrite(program, 10, programWritesCaretC(breakCase) ? 4 : 2))
         << "writing the ending";
     if (breakCase.secondBreak) {
       ::kill(program, SIGINT);
@@ -355,8 +355,8 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     letGoOn();
   }
   ::close(paneTerminal);
-  EXPECT_EQ(testing::readFile(file("status")), "255\n");
-  EXPECT_EQ(testing::readFile(file("modes.after")), testing::readFile(file("modes.before")));
+  EXPECT_EQ(support::readFile(file("status")), "255\n");
+  EXPECT_EQ(support::readFile(file("modes.after")), support::readFile(file("modes.before")));
   std::string shown;
   for (const std::string& row : pane.screen()) {
     shown += row + "\n";
@@ -366,7 +366,7 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     EXPECT_EQ(caretsIn(shown), terminalShowedCaretC ? 1U : 0U) << shown;
     // A byte written after the program's end comes after all it wrote.
     ASSERT_EQ(::write(elsewhere.keyboard(), "\x01", 1), 1);
-    EXPECT_EQ(testing::withoutAddedReturns(elsewhere.readUntil("\x01")),
+    EXPECT_EQ(support::withoutAddedReturns(elsewhere.readUntil("\x01")),
               breakCase.secondBreak ? "\x01" : "^C\r\n\x01");
   } else {
     const bool programWroteCaretC = programWritesCaretC(breakCase) && !breakCase.secondBreak;

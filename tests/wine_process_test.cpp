@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
@@ -11,19 +12,18 @@
 namespace symbols {
 namespace {
 
-using testing::ChildResult;
-using testing::ChildSetup;
+using support::ChildResult;
+using support::ChildSetup;
 
-ChildSetup underWine(ChildSetup::Output output, const std::string& path = "") {
+ChildSetup underWine(ChildSetup::Output output) {
   ChildSetup setup;
   setup.launcher = {SYMBOLS_WINE_LAUNCHER};
-  setup.output = output;
-  setup.outputPath = path;
+  setup.output = std::move(output);
   return setup;
 }
 
 void expectWholeRun(const std::string& text) {
-  const testing::RunTextCheck check = testing::checkRunText(text);
+  const support::RunTextCheck check = support::checkRunText(text);
   EXPECT_EQ(check.problem, "");
   EXPECT_TRUE(check.complete) << "a run cut short: " << text.size() << " bytes";
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no screen to clear off a console";
@@ -31,7 +31,7 @@ void expectWholeRun(const std::string& text) {
 
 TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
   for (int run = 0; run < 3; ++run) {
-    const ChildResult result = testing::runSymbols(underWine(ChildSetup::Output::Pipe));
+    const ChildResult result = support::runSymbols(underWine(ChildSetup::Output::pipe()));
     EXPECT_EQ(result.exitCode(), 0);
     EXPECT_EQ(result.err, "");
     expectWholeRun(result.out);
@@ -39,18 +39,17 @@ TEST(WineProgramTest, ThroughAPipeAWholeRunWithNothingOnTheStandardError) {
 }
 
 TEST(WineProgramTest, IntoAFileAWholeRun) {
-  testing::TemporaryDirectory directory;
+  support::TemporaryDirectory directory;
   const ChildResult result =
-      testing::runSymbols(underWine(ChildSetup::Output::Path, directory.file("out")));
+      support::runSymbols(underWine(ChildSetup::Output::file(directory.file("out"))));
   EXPECT_EQ(result.exitCode(), 0);
   EXPECT_EQ(result.err, "");
-  expectWholeRun(testing::readFile(directory.file("out")));
+  expectWholeRun(support::readFile(directory.file("out")));
 }
 
 struct FaultCase {
   const char* name;
   ChildSetup::Output output;
-  const char* path;
   int code;
 };
 
@@ -62,16 +61,16 @@ class WineFaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(WineFaultTest, TheFirstStatementFailsWithOneReportOnTheStandardError) {
   const FaultCase& fault = GetParam();
-  const ChildResult result = testing::runSymbols(underWine(fault.output, fault.path));
+  const ChildResult result = support::runSymbols(underWine(fault.output));
   EXPECT_EQ(result.err, "Runtime error " + std::to_string(fault.code) + " at 0001:0001.\r\n");
   EXPECT_EQ(result.exitCode(), fault.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WineFaultTest,
-    ::testing::Values(FaultCase{"FullDevice", ChildSetup::Output::Path, "/dev/full", 110},
-                      FaultCase{"Closed", ChildSetup::Output::Closed, "", 105}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, WineFaultTest,
+                         ::testing::Values(FaultCase{"FullDevice",
+                                                     ChildSetup::Output::file("/dev/full"), 110},
+                                           FaultCase{"Closed", ChildSetup::Output::closed(), 105}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace symbols

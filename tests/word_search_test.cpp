@@ -94,12 +94,12 @@ class VerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 TEST_P(VerdictTest, WritesOneVerdictLineAsOneStatement) {
   const VerdictCase& verdictCase = GetParam();
   const RunState state = stateWithRow(verdictCase.row);
-  testing::CapturingConsole console;
+  support::CapturingConsole console;
   RunOutput output(console);
 
   ASSERT_TRUE(searchTargetWord(state, output));
   ASSERT_EQ(console.statements().size(), 1U);
-  EXPECT_EQ(console.text(), verdictCase.found ? testing::kFoundLine : testing::kNotFoundLine);
+  EXPECT_EQ(console.text(), verdictCase.found ? support::kFoundLine : support::kNotFoundLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(

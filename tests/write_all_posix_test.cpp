@@ -39,7 +39,7 @@ void onTestSignal(int /*signal*/) {
 }
 
 TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
-  testing::skipUnlessThreadWaitsVisible();
+  support::skipUnlessThreadWaitsVisible();
   if (IsSkipped()) {
     return;
   }
@@ -50,34 +50,34 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
 
   for (const bool nonBlocking : {false, true}) {
     SCOPED_TRACE(nonBlocking ? "non-blocking descriptor" : "interrupted write");
-    testing::FullPipe pipe;
+    support::FullPipe pipe;
     if (nonBlocking) {
       pipe.setWriterNonBlocking();  // it waits in poll for room instead
     }
-    const long blockingCall = nonBlocking ? testing::kPollCall : SYS_write;
+    const long blockingCall = nonBlocking ? support::kPollCall : SYS_write;
     const std::size_t filler = pipe.fillerSize();
     std::string text;
     for (int i = 0; i < 100; ++i) {
       text += static_cast<char>('0' + i % 10);
     }
     const pthread_t writer = ::pthread_self();
-    const pid_t writerThread = testing::currentThread();
+    const pid_t writerThread = support::currentThread();
     testSignals = 0;
     bool interruptedWhileBlocked = false;
     bool blockedAgain = false;
     std::string received;
     std::thread reader([&] {
       interruptedWhileBlocked =
-          testing::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
+          support::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
       ::pthread_kill(writer, SIGUSR1);
       while (testSignals.load() == 0) {
         std::this_thread::yield();
       }
       // Back in the same call: the interrupted one was taken up again.
-      blockedAgain = testing::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
+      blockedAgain = support::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
       received = pipe.read(filler + text.size(), 10000);
     });
-    testing::ProgramConsole over(setupOver(pipe.writeEnd(), HandOver::EachStatement));
+    support::ProgramConsole over(setupOver(pipe.writeEnd(), HandOver::EachStatement));
     OutputConsole& console = over.console;
     console.writeText(text);
     EXPECT_TRUE(console.finishStatement(1));
@@ -134,7 +134,7 @@ long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
 }
 
 TEST(WriteAllTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
-  testing::ProgramConsole program(setupOver(1, HandOver::EachStatement, takesNothing));
+  support::ProgramConsole program(setupOver(1, HandOver::EachStatement, takesNothing));
   OutputConsole& console = program.console;
   console.writeText("ab");
   EXPECT_FALSE(console.finishStatement(2)) << "and no endless retry";
@@ -189,7 +189,7 @@ void onSignalEmptying(int /*signal*/) {
 class BreakRuleTest : public ::testing::TestWithParam<RuleCase> {
  protected:
   void SetUp() override {
-    testing::skipUnlessThreadWaitsVisible();
+    support::skipUnlessThreadWaitsVisible();
     struct sigaction action {};
     action.sa_handler = onSignalEmptying;  // no SA_RESTART: a write that waits returns
     ::sigaction(SIGUSR1, &action, &previous_);
@@ -206,7 +206,7 @@ class BreakRuleTest : public ::testing::TestWithParam<RuleCase> {
 TEST_P(BreakRuleTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
   const RuleCase& ruleCase = GetParam();
   const Moment moment = ruleCase.moment;
-  testing::FullPipe pipe;
+  support::FullPipe pipe;
   const std::size_t capacity = pipe.fillerSize();
   const bool fromEmpty =
       moment == Moment::CutShortAfterPart || moment == Moment::ShortWhenWouldBlock;
@@ -231,17 +231,17 @@ TEST_P(BreakRuleTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
   const std::size_t ahead = fromEmpty || moment == Moment::CutShortWithRoom ? 0 : capacity;
   const bool signalled =
       moment != Moment::ShortWhenWouldBlock && moment != Moment::WouldBlockForAMoment;
-  const long waitCall = nonBlocking ? testing::kPollCall : SYS_write;
+  const long waitCall = nonBlocking ? support::kPollCall : SYS_write;
 
   const pthread_t writer = ::pthread_self();
-  const pid_t writerThread = testing::currentThread();
+  const pid_t writerThread = support::currentThread();
   std::atomic<bool> written{false};
   bool waited = true;
   std::string received;
   testSignals = 0;
   std::thread otherSide([&] {
     if (signalled) {
-      waited = testing::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10);
+      waited = support::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10);
       ::pthread_kill(writer, SIGUSR1);
       while (testSignals.load() == 0) {
         std::this_thread::yield();
@@ -258,7 +258,7 @@ TEST_P(BreakRuleTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
       }
     } else if (!signalled || moment == Moment::CutShortAfterPart) {
       // Only once the write waits for room again does the test make it.
-      waited = testing::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10) && waited;
+      waited = support::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10) && waited;
     }
     received = pipe.read(ahead + text.size(), 10000);
   });

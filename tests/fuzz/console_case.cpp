@@ -19,7 +19,7 @@
 #include "console/break/breaks.h"
 #include "console/output/output_console.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 
@@ -873,4 +873,4 @@ std::string checkConsoleCase(const std::uint8_t* data, std::size_t size) {
   return problem.empty() ? "" : problem + "; the case: " + describe(c);
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

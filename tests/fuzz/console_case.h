@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // Drives the console over a run the input describes, through a scripted
 // system and scripted breaks: statements of text, characters, line ends and
@@ -20,4 +20,4 @@ namespace symbols::testing {
 // differs, and the case in words.
 std::string checkConsoleCase(const std::uint8_t* data, std::size_t size);
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -8,7 +8,7 @@
 #include "tests/fuzz/console_case.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string problem = symbols::testing::checkConsoleCase(data, size);
+  const std::string problem = symbols::support::checkConsoleCase(data, size);
   if (!problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     __builtin_trap();

@@ -7,8 +7,8 @@
 #include "tests/fuzz/find_first_oracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto [word, text] = symbols::testing::splitFindFirstInput(data, size);
-  if (symbols::findFirst(word, text) != symbols::testing::referenceFindFirst(word, text)) {
+  const auto [word, text] = symbols::support::splitFindFirstInput(data, size);
+  if (symbols::findFirst(word, text) != symbols::support::referenceFindFirst(word, text)) {
     __builtin_trap();
   }
   return 0;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 constexpr std::size_t kLongestText = 255;
@@ -25,4 +25,4 @@ std::int16_t referenceFindFirst(std::string_view word, std::string_view text) {
   return found == text.end() ? 0 : static_cast<std::int16_t>(found - text.begin() + 1);
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

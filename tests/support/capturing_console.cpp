@@ -1,6 +1,6 @@
 #include "tests/support/capturing_console.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 void CapturingConsole::failAtStatement(int number, int errorCode) {
   failingStatement_ = number;
@@ -81,4 +81,4 @@ void CapturingConsole::collect(std::string_view bytes) {
   pending_ += bytes;
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -6,7 +6,7 @@
 #include "console/output/console.h"
 #include "tests/support/event_log.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // Keeps every output statement and its place; can make the n-th statement
 // fail with a code, as a console that hands each statement over as it ends.
@@ -62,4 +62,4 @@ class CapturingConsole final : public Console {
   std::vector<std::string> reports_;
 };
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 
@@ -35,16 +35,16 @@ void setDisposition(int signal, bool ignore) {
 }
 
 // Makes the calling process the leader of a new session whose controlling
-// terminal is the standard input, and starts the program under it in a
-// background group of its own: a job that is not orphaned, as a shell's is.
-// The leader, in the foreground, tells the program's pid through `pidWrite`,
-// and at the end how often the terminal stopped it; it ends as the program
-// does. It kills a program that the terminal stopped, unless it breaks it
-// (the first stop) or brings it to the foreground (the second).
+// terminal is `terminal`, and starts the program under it in a background
+// group of its own: a job that is not orphaned, as a shell's is. The leader,
+// in the foreground, tells the program's pid through `pidWrite`, and at the
+// end how often the terminal stopped it; it ends as the program does. It
+// kills a program that the terminal stopped, unless `breakWhenStopped` says
+// to break it (the first stop) and bring it to the foreground (the second).
 // Returns in the program only.
-void becomeBackgroundJob(int pidWrite, bool breakWhenStopped) {
+void becomeBackgroundJob(int terminal, int pidWrite, bool breakWhenStopped) {
   ::setsid();
-  ::ioctl(STDIN_FILENO, TIOCSCTTY, 0);
+  ::ioctl(terminal, TIOCSCTTY, 0);
   const pid_t program = ::fork();
   if (program == 0) {
     ::setpgid(0, 0);
@@ -68,7 +68,7 @@ void becomeBackgroundJob(int pidWrite, bool breakWhenStopped) {
         continue;
       }
       if (breakWhenStopped && stops == 2) {
-        ::tcsetpgrp(STDIN_FILENO, program);
+        ::tcsetpgrp(terminal, program);
         ::kill(program, SIGCONT);
         continue;
       }
@@ -123,30 +123,39 @@ void placeAs(int target, int fd, int errWrite) {
   } else {
     openAs(STDIN_FILENO, "/dev/null", O_RDONLY, errWrite);
   }
-  if (setup.backgroundJob) {
-    becomeBackgroundJob(pidWrite, setup.breakWhenStopped);
-  } else if (setup.controllingTerminal) {
-    ::setsid();
-    if (::ioctl(setup.terminalFd >= 0 ? setup.terminalFd : STDIN_FILENO, TIOCSCTTY, 0) != 0) {
-      setupFailed(errWrite, "the child could not take its terminal\n");
-    }
+  using Session = ChildSetup::Session;
+  switch (setup.session.kind()) {
+    case Session::Kind::TestsOwn:
+      break;
+    case Session::Kind::Leader:
+      ::setsid();
+      if (::ioctl(setup.session.terminal(), TIOCSCTTY, 0) != 0) {
+        setupFailed(errWrite, "the child could not take its terminal\n");
+      }
+      break;
+    case Session::Kind::BackgroundJob:
+      becomeBackgroundJob(
+          setup.session.terminal(), pidWrite,
+          setup.session.whenStopped() == Session::WhenStopped::BreakThenBringToTheForeground);
+      break;
   }
-  switch (setup.output) {
-    case ChildSetup::Output::Pipe:
-    case ChildSetup::Output::PipeWithoutReader:
+  using Output = ChildSetup::Output;
+  switch (setup.output.kind()) {
+    case Output::Kind::Pipe:
+    case Output::Kind::PipeWithoutReader:
       placeAs(STDOUT_FILENO, outWrite, errWrite);
       break;
-    case ChildSetup::Output::Closed:
+    case Output::Kind::Closed:
       ::close(STDOUT_FILENO);
       break;
-    case ChildSetup::Output::ReadOnly:
+    case Output::Kind::ReadOnly:
       openAs(STDOUT_FILENO, "/dev/null", O_RDONLY, errWrite);
       break;
-    case ChildSetup::Output::Path:
-      openAs(STDOUT_FILENO, setup.outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, errWrite);
+    case Output::Kind::File:
+      openAs(STDOUT_FILENO, setup.output.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, errWrite);
       break;
-    case ChildSetup::Output::Descriptor:
-      placeAs(STDOUT_FILENO, setup.outputFd, errWrite);
+    case Output::Kind::Descriptor:
+      placeAs(STDOUT_FILENO, setup.output.fd(), errWrite);
       break;
   }
   placeAs(STDERR_FILENO, setup.errorFd >= 0 ? setup.errorFd : errWrite, errWrite);
@@ -213,7 +222,7 @@ Child::Child(const ChildSetup& setup) {
   int errPipe[2] = {-1, -1};
   EXPECT_TRUE(openPipe(outPipe));
   EXPECT_TRUE(openPipe(errPipe));
-  if (setup.output == ChildSetup::Output::PipeWithoutReader) {
+  if (setup.output.kind() == ChildSetup::Output::Kind::PipeWithoutReader) {
     ::close(outPipe[0]);
     outPipe[0] = -1;
   }
@@ -226,7 +235,7 @@ Child::Child(const ChildSetup& setup) {
   EXPECT_GT(pid_, 0);
   ::close(pidPipe[1]);
   programPid_ = pid_;
-  if (setup.backgroundJob) {
+  if (setup.session.kind() == ChildSetup::Session::Kind::BackgroundJob) {
     EXPECT_EQ(::read(pidPipe[0], &programPid_, sizeof programPid_),
               static_cast<ssize_t>(sizeof programPid_));
     stopsRead_ = pidPipe[0];
@@ -309,4 +318,4 @@ ChildResult runSymbols(const ChildSetup& setup) {
   return Child(setup).finish();
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -2,44 +2,90 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
 #include <sys/types.h>
 
-namespace symbols::testing {
+namespace symbols::support {
 
-// How the built program is started: what its standard output is, which
-// signals it starts with ignored, and its file size limit. Its standard
-// error goes to a pipe the test reads, unless the test names a descriptor.
+// How the built program is started: where its standard output goes and the
+// session it runs in, each made by a named constructor, and what it starts
+// with besides, which goes with any of them.
 struct ChildSetup {
-  enum class Output {
-    Pipe,               // a pipe the test reads
-    Closed,             // descriptor 1 closed
-    ReadOnly,           // /dev/null opened for reading only
-    Path,               // `outputPath` opened for writing (a file or a device)
-    PipeWithoutReader,  // a pipe whose read end is already closed
-    Descriptor,         // `outputFd`, owned by the test
+  // Where the standard output goes.
+  class Output {
+   public:
+    enum class Kind { Pipe, File, Descriptor, Closed, ReadOnly, PipeWithoutReader };
+
+    // A pipe the test reads: ChildResult::out.
+    static Output pipe() { return {Kind::Pipe, "", -1}; }
+    // `path`, opened for writing: a file, created or emptied, or a device.
+    static Output file(std::string path) { return {Kind::File, std::move(path), -1}; }
+    // `fd`, owned by the test: a terminal, or a pipe whose other end it holds.
+    static Output descriptor(int fd) { return {Kind::Descriptor, "", fd}; }
+    // Descriptor 1 closed.
+    static Output closed() { return {Kind::Closed, "", -1}; }
+    // /dev/null, opened for reading only.
+    static Output readOnly() { return {Kind::ReadOnly, "", -1}; }
+    // A pipe whose read end is already closed.
+    static Output pipeWithoutReader() { return {Kind::PipeWithoutReader, "", -1}; }
+
+    Kind kind() const { return kind_; }
+    const std::string& path() const { return path_; }  // a file's; empty otherwise
+    int fd() const { return fd_; }                     // a descriptor's; -1 otherwise
+
+   private:
+    Output(Kind kind, std::string path, int fd) : kind_(kind), path_(std::move(path)), fd_(fd) {}
+
+    Kind kind_;
+    std::string path_;
+    int fd_;
   };
-  Output output = Output::Pipe;
-  std::string outputPath;
-  int outputFd = -1;
+
+  // The session the program runs in.
+  class Session {
+   public:
+    enum class Kind { TestsOwn, Leader, BackgroundJob };
+    // What the leader of a background job does when the terminal stops it.
+    enum class WhenStopped {
+      End,  // kills it, and ends with 126
+      // The first time sends it SIGINT and lets it go on; the second brings
+      // it to the foreground and lets it go on, as a shell's fg does; the
+      // third kills it, and ends with 126.
+      BreakThenBringToTheForeground,
+    };
+
+    // The test's own.
+    static Session testsOwn() { return {Kind::TestsOwn, -1, WhenStopped::End}; }
+    // A new session that the program leads, with `terminal` as its
+    // controlling terminal and the program in its foreground.
+    static Session leaderOn(int terminal) { return {Kind::Leader, terminal, WhenStopped::End}; }
+    // A new session with `terminal` as its controlling terminal, whose leader
+    // stays in the foreground and runs the program as a background job of a
+    // group of its own: a job that is not orphaned, as a shell's is. The exit
+    // status is the program's, or 126 when it was stopped and killed.
+    static Session backgroundJobOn(int terminal, WhenStopped whenStopped = WhenStopped::End) {
+      return {Kind::BackgroundJob, terminal, whenStopped};
+    }
+
+    Kind kind() const { return kind_; }
+    int terminal() const { return terminal_; }  // -1 for the test's own
+    WhenStopped whenStopped() const { return whenStopped_; }
+
+   private:
+    Session(Kind kind, int terminal, WhenStopped whenStopped)
+        : kind_(kind), terminal_(terminal), whenStopped_(whenStopped) {}
+
+    Kind kind_;
+    int terminal_;
+    WhenStopped whenStopped_;
+  };
+
+  Output output = Output::pipe();
+  Session session = Session::testsOwn();
   int inputFd = -1;  // the standard input; /dev/null when -1
-  // The standard input, a terminal, becomes the controlling terminal of a new
-  // session whose leader is in the foreground, and the program runs there as a
-  // background job; the exit status is the program's (126 if it was stopped).
-  bool backgroundJob = false;
-  // When the terminal stops the background job, its leader sends it SIGINT
-  // and lets it go on; when the terminal stops it again, the leader brings it
-  // to the foreground and lets it go on, as a shell's fg does. A third stop
-  // ends it with 126.
-  bool breakWhenStopped = false;
-  // The program leads a new session whose controlling terminal is the
-  // standard input, a terminal, and runs in its foreground.
-  bool controllingTerminal = false;
-  // With `controllingTerminal`: the terminal that becomes the controlling one,
-  // where it is not the standard input.
-  int terminalFd = -1;
   int errorFd = -1;  // the standard error; a pipe the test reads when -1
   bool ignoreSigpipe = false;
   bool ignoreSigint = false;
@@ -53,7 +99,7 @@ struct ChildSetup {
 };
 
 struct ChildResult {
-  std::string out;  // what the output pipe received (Output::Pipe only)
+  std::string out;  // what the output pipe received (Output::pipe() only)
   std::string err;
   int waitStatus = 0;
   int stops = 0;  // how often the terminal stopped the background job
@@ -93,4 +139,4 @@ ChildResult runSymbols(const ChildSetup& setup = {});
 // one.
 std::string programCommandLine();
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

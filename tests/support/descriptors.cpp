@@ -14,7 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 
@@ -200,4 +200,4 @@ std::vector<std::string> WriteRecorder::writes() {
   }
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

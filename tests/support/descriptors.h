@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // A pipe whose ends close on exec, and do not block when `nonBlocking`; false
 // when none can be made. pipe and fcntl, as any POSIX system has them.
@@ -91,4 +91,4 @@ class Pseudoterminal {
   int terminal_ = -1;
 };
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

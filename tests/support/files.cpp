@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 TemporaryDirectory::TemporaryDirectory() {
   std::random_device entropy;
@@ -54,4 +54,4 @@ void writeFile(const std::string& path, const std::string& contents) {
   EXPECT_TRUE(file.good()) << path;
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // A fresh directory in the system's temporary folder, removed with everything
 // in it at the end.
@@ -36,4 +36,4 @@ std::vector<FuzzInput> fuzzInputs(const std::string& target);
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& contents);
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -1,6 +1,6 @@
 #include "tests/support/held_run.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 void holdPartOfARun(Console& console) {
   console.endLine();
@@ -13,4 +13,4 @@ void holdPartOfARun(Console& console) {
   console.writeChar('7');
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

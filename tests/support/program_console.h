@@ -9,7 +9,7 @@
 #include "console/random/random_source.h"
 #include "exercise/run_output.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // The sizes of the program's storage, for tests that give a console less.
 inline constexpr std::size_t kProgramStorageBytes = RunStorage{}.bytes.size();
@@ -31,4 +31,4 @@ inline int runExerciseOn(Console& console, RandomSource& random) {
   return runExercise(output, random);
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -4,7 +4,7 @@
 
 #include "tests/support/symbol_classes.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 
@@ -78,4 +78,4 @@ std::vector<std::string> longestRunGroups() {
   return groups;
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

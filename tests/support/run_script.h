@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // The draws that make a run list the given groups, such as {"ONE", "40", ...}:
 // the round count, then for each group its kind, its extent (its
@@ -23,4 +23,4 @@ std::vector<std::string> alternatingGroups(int count, int symbolsEach);
 // longer verdict.
 std::vector<std::string> longestRunGroups();
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -6,7 +6,7 @@
 
 #include "tests/support/symbol_classes.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 const std::string kStarRule(80, '*');
 const std::string kRowHeading = std::string(31, '*') + " Riadok simvoliv " + std::string(32, '*');
@@ -135,4 +135,4 @@ RunTextCheck checkRunText(std::string_view bytes) {
   return check;
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 extern const std::string kStarRule;
 extern const std::string kRowHeading;
@@ -45,4 +45,4 @@ struct RunTextCheck {
 // exactly; `complete` tells whether it is the whole run.
 RunTextCheck checkRunText(std::string_view bytes);
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 namespace {
 
@@ -107,4 +107,4 @@ Screen renderScreen(std::string_view bytes, int columns, int rows, WrapMode mode
   return terminal.screen();
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

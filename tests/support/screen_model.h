@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // How a terminal treats a character written in its last column.
 enum class WrapMode {
@@ -23,4 +23,4 @@ struct Screen {
 // home and erase sequences the program uses.
 Screen renderScreen(std::string_view bytes, int columns, int rows, WrapMode mode);
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 void ScriptedRandom::seedFromClock() {
   ++seedCount_;
@@ -29,4 +29,4 @@ std::int16_t ScriptedRandom::random(std::int16_t n) {
   return draw;
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -7,7 +7,7 @@
 #include "console/random/random_source.h"
 #include "tests/support/event_log.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // Gives the scripted draws in order and records the range asked for each.
 // A draw outside its range fails the test. The first draw past the end of the
@@ -38,4 +38,4 @@ class ScriptedRandom final : public RandomSource {
   std::vector<std::int16_t> ranges_;
 };
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // The three classes a run's symbols come in, and none for any other byte.
 enum class SymbolClass { Letter, Digit, Sign, None };
@@ -31,4 +31,4 @@ constexpr char firstOf(SymbolClass symbolClass) {
   }
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

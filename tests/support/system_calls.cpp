@@ -13,7 +13,7 @@
 
 #include "tests/support/test_tools.h"
 
-namespace symbols::testing {
+namespace symbols::support {
 
 using namespace std::chrono_literals;
 
@@ -130,4 +130,4 @@ bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> 
   return waitUntilBlockedIn(SYS_write, pid, 0, seconds, size);
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

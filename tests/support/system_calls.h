@@ -6,7 +6,7 @@
 #include <sys/syscall.h>
 #include <sys/types.h>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // Whether this process may look at the system call `pid` is in (it needs the
 // right to trace it). Where it may not, the tests that wait for a state of the
@@ -50,4 +50,4 @@ bool waitUntilBlockedInWrite(pid_t pid, int seconds, std::optional<std::size_t> 
 // `seconds` without.
 bool waitUntilTaken(pid_t pid, int signal, int seconds);
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

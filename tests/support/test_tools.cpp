@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 bool underCi() {
   const char* ci = std::getenv("CI");
@@ -50,4 +50,4 @@ void skipOrFailUnderCi(const std::string& why) {
   GTEST_SKIP() << why;
 }
 
-}  // namespace symbols::testing
+}  // namespace symbols::support

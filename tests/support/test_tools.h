@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace symbols::testing {
+namespace symbols::support {
 
 // True under CI (CI=true), where a missing tool fails a test instead of
 // skipping it.
@@ -32,4 +32,4 @@ const std::vector<std::string>& emulator();
 // fixture's SetUp, or return from the test after it when IsSkipped().
 void skipWhenEmulated(const std::string& why);
 
-}  // namespace symbols::testing
+}  // namespace symbols::support
