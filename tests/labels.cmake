@@ -1,15 +1,18 @@
 # Read by ctest once it has the tests GoogleTest's discovery found: labels each
 # test with what it needs beyond the built program, so that `ctest -L` and
 # `ctest -LE` pick tests by it. tmux, strace, gdb: that tool. proc: the
-# kernel's view of a process in /proc (the system call it waits in, the
-# signals it catches), which under an emulator is the emulator's own.
+# kernel's view in /proc of the program started as a process (the call it
+# waits in, the signals pending for it), which under an emulator is the
+# emulator's own. The tests that wait for a call of their own threads or
+# children read /proc too, in the host's numbering under an emulator
+# (tests/support/system_calls.cpp), and carry no label: they run there.
 # Each pattern is matched against the test's name, past the name of its
 # instantiation (the "Breaks/" of a parameterised test).
 set(needs
   tmux "^([^/]*/)?(TerminalTest|TerminalBreakTest)\\."
   strace "^([^/]*/)?(WriteCountTest|FailedCloseTest|RefusedWriteTest|StuckBreakTest)\\."
   gdb "^([^/]*/)?BreakUnderGdbTest\\."
-  proc "^([^/]*/)?(BreakTest\\.|TypedAheadTest\\.|TerminalBreakTest\\.|BreakWhileStuckTest\\.|BreakRuleTest\\.|WriteAllTest\\.InterruptedAndWouldBlock|EndingWakeUpTest\\..*/OneBreak)")
+  proc "^([^/]*/)?(BreakTest|TypedAheadTest|TerminalBreakTest)\\.")
 foreach(test IN LISTS symbols_unit_tests_TESTS symbols_process_tests_TESTS)
   set(labels "")
   set(rest ${needs})

@@ -466,8 +466,7 @@ TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) 
   const WakeUpCase& wakeUpCase = GetParam();
   const bool goesOn = wakeUpCase.breaks < 2;
   if (goesOn) {
-    support::skipWhenEmulated(
-        "/proc/PID/syscall shows the emulator.s own calls: the write that waits cannot be seen");
+    support::skipUnlessThreadWaitsVisible();
     if (IsSkipped()) {
       return;
     }

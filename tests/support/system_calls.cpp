@@ -40,6 +40,27 @@ long voluntarySwitches(pid_t pid) {
   return -1;
 }
 
+// The number /proc shows for the target's system call `call`, or -1 where it
+// is not known. Under an emulator it shows the host's calls: qemu-user makes
+// the target's write a host write and its poll a host ppoll, numbered as the
+// host numbers them.
+long callAsShown(long call) {
+  if (emulator().empty()) {
+    return call;
+  }
+#ifdef SYMBOLS_HOST_X86_64
+  constexpr long kHostWrite = 1;
+  constexpr long kHostPpoll = 271;
+  if (call == SYS_write) {
+    return kHostWrite;
+  }
+  if (call == kPollCall) {
+    return kHostPpoll;
+  }
+#endif
+  return -1;
+}
+
 }  // namespace
 
 pid_t currentThread() {
@@ -51,10 +72,13 @@ pid_t currentThread() {
 }
 
 void skipUnlessThreadWaitsVisible() {
-  skipWhenEmulated(
-      "/proc/PID/task/TID/syscall shows the emulator's own system calls, so a blocked write "
-      "cannot be waited for");
-  if (!::testing::Test::IsSkipped() && (currentThread() == 0 || !systemCallsVisible(::getpid()))) {
+  if (callAsShown(SYS_write) < 0) {
+    skipWhenEmulated(
+        "/proc/PID/task/TID/syscall shows the host's system calls, in a numbering this build does "
+        "not know, so a blocked write cannot be waited for");
+    return;
+  }
+  if (currentThread() == 0 || !systemCallsVisible(::getpid())) {
     GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
   }
 }
@@ -68,6 +92,7 @@ bool systemCallsVisible(pid_t pid) {
 bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
                         std::optional<std::size_t> size) {
   const std::string syscallFile = syscallFileOf(pid, thread);
+  const long shown = callAsShown(call);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     // The call's number, then its arguments in hexadecimal: for a write the
@@ -77,7 +102,7 @@ bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
     std::string fd;
     std::string buffer;
     std::string count;
-    if (file >> number >> fd >> buffer >> count && number == call &&
+    if (file >> number >> fd >> buffer >> count && number == shown && shown >= 0 &&
         (!size || std::stoul(count, nullptr, 16) == *size)) {
       return true;
     }

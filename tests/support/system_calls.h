@@ -14,9 +14,10 @@ namespace symbols::support {
 bool systemCallsVisible(pid_t pid);
 
 // Skips the current test where it cannot see which system call a thread of
-// this process waits in: under an emulator, which shows its own calls there,
-// or where the system has no /proc/PID/task/TID/syscall to read. Return from
-// the test after it when IsSkipped().
+// this process, or a child of it, waits in: under an emulator on a host whose
+// numbering of the calls this build does not know, or where the system has no
+// /proc/PID/task/TID/syscall to read. Return from the test after it when
+// IsSkipped().
 void skipUnlessThreadWaitsVisible();
 
 // The calling thread's id, as the kernel names it among the process's tasks;
