@@ -48,8 +48,9 @@ int runExercise(RunOutput& output, RandomSource& random) {
   // system accepted.
   [[maybe_unused]] const bool everyCheckPassed = writeScreen(state, random, output);
   const OutputEnd end = output.finish();
-  // A failed check leaves its fault or break pending; only the hand-over and
-  // the close at the end can find one after every check has passed.
+  // A failed check leaves its fault or break pending; after every check has
+  // passed, only the hand-over at the end, a break during it, or the close can
+  // find one.
   assert(everyCheckPassed || end != OutputEnd::Complete);
   switch (end) {
     case OutputEnd::Complete:
