@@ -29,6 +29,7 @@ TEST(SeedSourcesTest, TheTimeOfDayAndTheKernelsBytesForThisProcessOrElseItsId) {
   EXPECT_GE(sources.timeOfDay, before);
   EXPECT_LE(sources.timeOfDay, after);
 #if defined(__linux__)
+  // The eight bytes read in the processor's byte order: the value differs between byte orders.
   std::uint64_t kernelBytes = 0;
   std::memcpy(&kernelBytes, reinterpret_cast<const void*>(::getauxval(AT_RANDOM)),
               sizeof kernelBytes);

@@ -102,6 +102,7 @@ bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
     std::string fd;
     std::string buffer;
     std::string count;
+    // std::stoul gives 32 bits on 32-bit processors, as wide as a size a program there writes.
     if (file >> number >> fd >> buffer >> count && number == shown && shown >= 0 &&
         (!size || std::stoul(count, nullptr, 16) == *size)) {
       return true;
