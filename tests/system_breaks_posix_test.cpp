@@ -28,6 +28,7 @@
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
 #include "tests/support/held_run.h"
+#include "tests/support/printers.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
 #include "tests/support/test_tools.h"
@@ -36,14 +37,6 @@ namespace symbols {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Where the system cannot tell a key typed on a terminal from a signal sent by
-// another process, every break counts as typed.
-#ifdef SI_KERNEL
-constexpr bool kSentBreaksCountAsTyped = false;
-#else
-constexpr bool kSentBreaksCountAsTyped = true;
-#endif
 
 // Where the system names no mode for echoing control keys, the program cannot
 // know that the terminal showed ^C, and writes it itself.
@@ -365,7 +358,7 @@ TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInT
   });
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
-  const bool firstTyped = caretCCase.breaks[0] == 't' || kSentBreaksCountAsTyped;
+  const bool firstTyped = caretCCase.breaks[0] == 't' || support::kSentBreaksCountAsTyped;
   const bool shown = caretCCase.shown && firstTyped && kTerminalShowsCaretC;
   EXPECT_EQ(report.told, shown ? "shown" : "not shown");
 }
@@ -624,18 +617,6 @@ void PrintTo(const BreakCase& breakCase, std::ostream* out) {
   *out << breakCase.name;
 }
 
-const char* nameOf(OutputEnd end) {
-  switch (end) {
-    case OutputEnd::Complete:
-      return "complete";
-    case OutputEnd::Failed:
-      return "failed";
-    case OutputEnd::Interrupted:
-      return "interrupted";
-  }
-  return "?";
-}
-
 class BreakMomentTest : public ::testing::TestWithParam<BreakCase> {};
 
 // In a child whose standard input is a file open for writing too: the console
@@ -666,7 +647,7 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
                            .close = breakCase.closeAtTheEnd ? systemClose : nullptr},
                           std::span(storage.bytes).first(breakCase.bytes),
                           std::span(storage.statements).first(breakCase.statements), &breaks);
-    return std::string(nameOf(breakCase.run(console)));
+    return std::string(outputEndName(breakCase.run(console)));
   });
   ::close(pipeFds[1]);
   std::string written = support::readToEnd(pipeFds[0]);
@@ -679,7 +660,7 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   const bool stuck = breakCase.secondBreakOnWriteCall != 0 && breakCase.secondCallTakes == 0;
   EXPECT_EQ(filler != std::string::npos, stuck);
   EXPECT_EQ(written, breakCase.expected);
-  EXPECT_EQ(report.told, nameOf(breakCase.end));
+  EXPECT_EQ(report.told, outputEndName(breakCase.end));
   EXPECT_EQ(support::readFile(input), "keep") << "the standard input is not written to";
 }
 
@@ -772,7 +753,7 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
     });
     secondBreak.detach();
     ::raise(SIGINT);
-    return std::string(nameOf(console.finishRun()));
+    return std::string(outputEndName(console.finishRun()));
   });
   ::close(pipeFds[1]);
   const std::string written = support::readToEnd(pipeFds[0]);
@@ -815,7 +796,7 @@ TEST(BreakAfterAFailureTest, ChangesNothing) {
     ::raise(SIGINT);
     console.reportFailure("report\r\n");
     ::raise(SIGINT);
-    return std::string(nameOf(end)) + " " + std::to_string(console.fault().errorCode);
+    return std::string(outputEndName(end)) + " " + std::to_string(console.fault().errorCode);
   });
   ::close(outputFds[1]);
   ::close(reportFds[1]);

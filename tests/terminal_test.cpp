@@ -228,14 +228,6 @@ class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
   }
 };
 
-// Where the system cannot tell a signal sent by another process from a key
-// typed on the terminal, a SIGINT sent to the program in the foreground of its
-// echoing terminal is taken for a typed key, and the program leaves out ^C.
-#ifdef SI_KERNEL
-constexpr bool kSentBreaksCountAsTyped = false;
-#else
-constexpr bool kSentBreaksCountAsTyped = true;
-#endif
 // Where the system names no mode for echoing control keys, the program cannot
 // know that the terminal showed ^C, and writes it itself.
 #ifdef ECHOCTL
@@ -253,7 +245,7 @@ bool paneEchoesCtrlC(const TerminalBreakCase& breakCase) {
 
 // The program writes ^C itself, unless it knows the pane has shown it.
 bool programWritesCaretC(const TerminalBreakCase& breakCase) {
-  const bool countsAsTyped = breakCase.typed || kSentBreaksCountAsTyped;
+  const bool countsAsTyped = breakCase.typed || support::kSentBreaksCountAsTyped;
   return breakCase.outputElsewhere ||
          !(kProgramSeesTheEcho && countsAsTyped && paneEchoesCtrlC(breakCase));
 }

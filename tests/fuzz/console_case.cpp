@@ -18,6 +18,7 @@
 
 #include "console/break/breaks.h"
 #include "console/output/output_console.h"
+#include "tests/support/printers.h"
 
 namespace symbols::support {
 
@@ -747,18 +748,6 @@ std::string shown(std::string_view bytes) {
   return text + "\"";
 }
 
-std::string shown(OutputEnd end) {
-  switch (end) {
-    case OutputEnd::Complete:
-      return "complete";
-    case OutputEnd::Failed:
-      return "failed";
-    case OutputEnd::Interrupted:
-      return "interrupted";
-  }
-  return "?";
-}
-
 std::string shown(const OutputFault& fault) {
   return "code " + std::to_string(fault.errorCode) + " at place " + std::to_string(fault.place) +
          ", statement " + std::to_string(fault.statementNumber);
@@ -833,7 +822,8 @@ std::string compare(const Outcome& expected, const Outcome& actual) {
     return "the output is " + shown(actual.output) + ", not " + shown(expected.output);
   }
   if (actual.end != expected.end) {
-    return "the output ended " + shown(actual.end) + ", not " + shown(expected.end);
+    return "the output ended " + std::string(outputEndName(actual.end)) + ", not " +
+           outputEndName(expected.end);
   }
   if (actual.fault.errorCode != expected.fault.errorCode ||
       actual.fault.place != expected.fault.place ||

@@ -15,4 +15,21 @@ inline void PrintTo(HandOver handOver, std::ostream* out) {
   *out << handOverName(handOver);
 }
 
+// How a run's output ended, in a word, for traces and messages.
+inline const char* outputEndName(OutputEnd end) {
+  switch (end) {
+    case OutputEnd::Complete:
+      return "complete";
+    case OutputEnd::Failed:
+      return "failed";
+    case OutputEnd::Interrupted:
+      return "interrupted";
+  }
+  return "?";
+}
+
+inline void PrintTo(OutputEnd end, std::ostream* out) {
+  *out << outputEndName(end);
+}
+
 }  // namespace symbols

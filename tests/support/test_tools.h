@@ -1,9 +1,20 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
 namespace symbols::support {
+
+// Where the system cannot tell a key typed on a terminal from a signal sent by
+// another process (it has no SI_KERNEL), every break counts as typed: one sent
+// to the program in the foreground of its echoing terminal is taken for a key
+// the terminal showed, and the program leaves out ^C.
+#ifdef SI_KERNEL
+inline constexpr bool kSentBreaksCountAsTyped = false;
+#else
+inline constexpr bool kSentBreaksCountAsTyped = true;
+#endif
 
 // True under CI (CI=true), where a missing tool fails a test instead of
 // skipping it.
