@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -609,12 +608,14 @@ TEST(RefusedWriteTest, ABreakInTheRefusedWriteLeavesTheFailure) {
   EXPECT_EQ(result.err, "Runtime error 110 at 0001:0001.\r\n");
   EXPECT_EQ(result.exitCode(), 110) << "signal " << result.signal();
   const std::string log = support::readFile(directory.file("trace"));
-  std::istringstream lines(log);
-  int runWrites = 0;  // the report is offered to the output first, then to the standard error
-  for (std::string line; std::getline(lines, line);) {
-    runWrites += line.starts_with("write(1, ") && !line.starts_with("write(1, \"Runtime error");
-  }
-  EXPECT_EQ(runWrites, 1) << log;
+  // The report is offered to the output first, then to the standard error.
+  const std::vector<std::string> writes = support::writesToStandardOutput(log);
+  EXPECT_EQ(std::count_if(writes.begin(), writes.end(),
+                          [](const std::string& write) {
+                            return !write.starts_with("write(1, \"Runtime error");
+                          }),
+            1)
+      << log;
 }
 
 }  // namespace

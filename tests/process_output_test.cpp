@@ -10,7 +10,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,37 +89,15 @@ void PrintTo(const WriteCountCase& testCase, std::ostream* out) {
 
 class WriteCountTest : public ::testing::TestWithParam<WriteCountCase> {
  protected:
-  void SetUp() override {
-    support::skipWhenEmulated("strace would trace the emulator, not the program");
-    if (IsSkipped()) {
-      return;
-    }
-    if (!support::toolFound(SYMBOLS_STRACE)) {
-      support::skipOrFailUnderCi("strace is not installed: the write calls cannot be counted");
-    }
-  }
+  void SetUp() override { support::needStrace("the write calls cannot be counted"); }
 };
 
-// The write calls on descriptor 1 in a strace log of the write calls.
-std::vector<std::string> writesToStandardOutput(const std::string& log) {
-  std::vector<std::string> writes;
-  std::istringstream lines(log);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.starts_with("write(1, ")) {
-      writes.push_back(line);
-    }
-  }
-  return writes;
-}
-
 TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
-  const std::string strace = SYMBOLS_STRACE;
   const WriteCountCase& handOver = GetParam();
   support::TemporaryDirectory directory;
   const support::Pseudoterminal terminal;
   ChildSetup setup;
-  setup.launcher = {strace, "-qq",         "-e", "trace=write,close",
-                    "-e",   "signal=none", "-o", directory.file("trace")};
+  setup.launcher = support::underStrace(directory.file("trace"));
   // LeakSanitizer, in the sanitized build, cannot run under a tracer.
   setup.extraEnvironment = {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"};
   const bool terminalOutput = handOver.output == WriteCountOutput::Terminal;
@@ -149,7 +126,7 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
 
   const std::size_t statements = support::runStatements(check.symbols).size();
   const std::string trace = support::readFile(directory.file("trace"));
-  EXPECT_EQ(writesToStandardOutput(trace).size(), terminalOutput ? statements : 1U);
+  EXPECT_EQ(support::writesToStandardOutput(trace).size(), terminalOutput ? statements : 1U);
   // Closed and checked once the run is complete, after its last write.
   const std::size_t close = trace.find("\nclose(1) ");
   ASSERT_NE(close, std::string::npos) << trace;

@@ -6,6 +6,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/files.h"
+#include "tests/support/system_calls.h"
 #include "tests/support/test_tools.h"
 
 namespace symbols::support {
@@ -35,6 +36,17 @@ std::map<std::string, int> callsBefore(const std::string& log, std::string_view 
     ++calls[call.substr(0, call.find('('))];
   }
   return calls;
+}
+
+std::vector<std::string> writesToStandardOutput(const std::string& log) {
+  std::vector<std::string> writes;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("write(1, ")) {
+      writes.push_back(line);
+    }
+  }
+  return writes;
 }
 
 std::map<std::string, int> callsBeforeTheRun() {

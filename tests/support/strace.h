@@ -5,8 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include <sys/syscall.h>
-
 namespace symbols::support {
 
 // strace places a fault or a signal at a chosen system call of the program, so
@@ -15,13 +13,6 @@ namespace symbols::support {
 // CI), saying `why` it needs strace. Call from a fixture's SetUp, or return
 // from the test after it when IsSkipped().
 void needStrace(const std::string& why);
-
-// The name strace gives the call poll() waits in.
-#ifdef SYS_poll
-inline constexpr const char* kPollCallName = "poll";
-#else
-inline constexpr const char* kPollCallName = "ppoll";
-#endif
 
 // A launcher (ChildSetup::launcher) that runs the program under strace, which
 // logs its write, close, rt_sigreturn and poll calls to `log` and makes each
@@ -34,6 +25,9 @@ std::vector<std::string> underStrace(const std::string& log,
 // dynamic loader's and a sanitizer's calls too: the tests count them in a run
 // without faults, and the same program makes the same ones again.
 std::map<std::string, int> callsBefore(const std::string& log, std::string_view line);
+
+// The write calls on descriptor 1 in a strace log.
+std::vector<std::string> writesToStandardOutput(const std::string& log);
 
 // The calls the program makes before its first write to its standard output,
 // the run's own first write: counted in a run under strace into a pipe.

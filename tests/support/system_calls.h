@@ -30,11 +30,14 @@ pid_t currentThread();
 bool waitUntilBlockedIn(long call, pid_t pid, pid_t thread, int seconds,
                         std::optional<std::size_t> size = {});
 
-// The call poll() waits in: poll where the system has it, else ppoll.
+// The call poll() waits in, and the name strace gives it: poll where the
+// system has it, else ppoll.
 #ifdef SYS_poll
 inline constexpr long kPollCall = SYS_poll;
+inline constexpr const char* kPollCallName = "poll";
 #else
 inline constexpr long kPollCall = SYS_ppoll;
+inline constexpr const char* kPollCallName = "ppoll";
 #endif
 
 // True once the process `pid` has waited inside system call `call`, has been
