@@ -38,14 +38,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Where the system names no mode for echoing control keys, the program cannot
-// know that the terminal showed ^C, and writes it itself.
+// The mode for echoing control keys, where the system names one.
 #ifdef ECHOCTL
 constexpr tcflag_t kEchoControlKeys = ECHOCTL;
 #else
 constexpr tcflag_t kEchoControlKeys = 0;
 #endif
-constexpr bool kTerminalShowsCaretC = kEchoControlKeys != 0;
 
 constexpr cc_t kCtrlC = 3;
 constexpr cc_t kCtrlX = 0x18;
@@ -358,8 +356,7 @@ TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInT
   });
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
-  const bool firstTyped = caretCCase.breaks[0] == 't' || support::kSentBreaksCountAsTyped;
-  const bool shown = caretCCase.shown && firstTyped && kTerminalShowsCaretC;
+  const bool shown = support::programLeavesOutCaretC(caretCCase.breaks[0] == 't', caretCCase.shown);
   EXPECT_EQ(report.told, shown ? "shown" : "not shown");
 }
 
@@ -379,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCCase{"TypedThenInTheBackground", "t", kOnItsTerminal, true, 0, kCtrlC, false},
         CaretCCase{"TypedWithoutEcho", "t", kOnItsTerminal, false, ECHO, kCtrlC, false},
         CaretCCase{"TypedWithoutEchoOfControlKeys", "t", kOnItsTerminal, false, kEchoControlKeys,
-                   kCtrlC, !kTerminalShowsCaretC},
+                   kCtrlC, !support::kProgramSeesTheEcho},
         // The terminal echoes its own key, not ^C.
         CaretCCase{"TypedAnotherInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlX, false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -228,14 +228,6 @@ class TerminalBreakTest : public ::testing::TestWithParam<TerminalBreakCase> {
   }
 };
 
-// Where the system names no mode for echoing control keys, the program cannot
-// know that the terminal showed ^C, and writes it itself.
-#ifdef ECHOCTL
-constexpr bool kProgramSeesTheEcho = true;
-#else
-constexpr bool kProgramSeesTheEcho = false;
-#endif
-
 // The pane echoes Ctrl-C as ^C: it echoes control keys, and Ctrl-C is its
 // interrupt key.
 bool paneEchoesCtrlC(const TerminalBreakCase& breakCase) {
@@ -245,9 +237,8 @@ bool paneEchoesCtrlC(const TerminalBreakCase& breakCase) {
 
 // The program writes ^C itself, unless it knows the pane has shown it.
 bool programWritesCaretC(const TerminalBreakCase& breakCase) {
-  const bool countsAsTyped = breakCase.typed || support::kSentBreaksCountAsTyped;
   return breakCase.outputElsewhere ||
-         !(kProgramSeesTheEcho && countsAsTyped && paneEchoesCtrlC(breakCase));
+         !support::programLeavesOutCaretC(breakCase.typed, paneEchoesCtrlC(breakCase));
 }
 
 // True once writes to `terminal` wait because its output is stopped: a NUL,
@@ -338,13 +329,13 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     if (breakCase.secondBreak) {
       ::kill(program, SIGINT);
     } else {
-      letGoOn();
+      ASSERT_NO_FATAL_FAILURE(letGoOn());
     }
   }
 
   ASSERT_TRUE(waitFor(file("status"), 30s)) << "the program did not end";
   if (breakCase.secondBreak) {
-    letGoOn();
+    ASSERT_NO_FATAL_FAILURE(letGoOn());
   }
   ::close(paneTerminal);
   EXPECT_EQ(support::readFile(file("status")), "255\n");

@@ -5,7 +5,26 @@
 #include <string_view>
 #include <vector>
 
+#include <termios.h>
+
+#include "tests/support/test_tools.h"
+
 namespace symbols::support {
+
+// Where the system names no mode for echoing control keys, the program cannot
+// know that a terminal showed ^C for a break, and writes it itself.
+#ifdef ECHOCTL
+inline constexpr bool kProgramSeesTheEcho = true;
+#else
+inline constexpr bool kProgramSeesTheEcho = false;
+#endif
+
+// The program leaves ^C out of a break's ending, taking it that its terminal
+// has shown it: the first break counts as typed, and the terminal echoes
+// Ctrl-C as ^C.
+constexpr bool programLeavesOutCaretC(bool firstTyped, bool terminalEchoesCtrlC) {
+  return kProgramSeesTheEcho && (firstTyped || kSentBreaksCountAsTyped) && terminalEchoesCtrlC;
+}
 
 // A pipe whose ends close on exec, and do not block when `nonBlocking`; false
 // when none can be made. pipe and fcntl, as any POSIX system has them.
