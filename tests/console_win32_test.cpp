@@ -252,7 +252,8 @@ HANDLE createFile(const std::string& path) {
   ExitProcess(static_cast<UINT>(status));
 }
 
-// Ends the child with the status main() gives for a run that ended so.
+// Ends the child with the status main() gives for a complete or an interrupted
+// run; a failed one, which these children do not expect, with kRunFailed.
 [[noreturn]] void exitAfter(OutputEnd end) {
   switch (end) {
     case OutputEnd::Complete:
