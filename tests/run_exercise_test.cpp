@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/break/breaks.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
@@ -218,6 +219,28 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"CodeAbove255ShowsItsLowBits", 3, 0x169, "Runtime error 105 at 0003:0003.\r\n",
                  105}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A break at any statement ends the run there: nothing after it, no report,
+// the console's end once, and the break's status.
+TEST(BreakStopTest, ABreakEndsTheRunAtItsStatementWithoutAReport) {
+  const std::vector<std::string> groups = support::alternatingGroups(10, 3);
+  for (const int statement : {1, 17, 45, 69}) {
+    SCOPED_TRACE(statement);
+    support::EventLog events;
+    CapturingConsole console(&events);
+    ScriptedRandom random(support::drawsForGroups(groups));
+    console.breakAtStatement(statement);
+
+    EXPECT_EQ(support::runExerciseOn(console, random), kBreakExitStatus);
+
+    EXPECT_EQ(console.statements().size(), static_cast<std::size_t>(statement));
+    EXPECT_FALSE(console.wroteAfterFailure());
+    EXPECT_TRUE(console.reports().empty());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "finish");
+    EXPECT_EQ(console.finishRunCount(), 1);
+  }
+}
 
 }  // namespace
 }  // namespace symbols

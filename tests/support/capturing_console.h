@@ -9,7 +9,8 @@
 namespace symbols::support {
 
 // Keeps every output statement and its place; can make the n-th statement
-// fail with a code, as a console that hands each statement over as it ends.
+// fail with a code, or meet a break, as a console that hands each statement
+// over as it ends.
 class CapturingConsole final : public Console {
  public:
   explicit CapturingConsole(EventLog* log = nullptr) : log_(log) {}
@@ -39,7 +40,8 @@ class CapturingConsole final : public Console {
   const std::vector<std::string>& reports() const { return reports_; }
   int clearCount() const { return clearCount_; }
   int finishRunCount() const { return finishRunCount_; }
-  // Text written after a failed statement or not ended by a statement.
+  // Text written after a statement that stopped the run (a failure or a
+  // break), or not ended by a statement.
   bool wroteAfterFailure() const { return wroteAfterFailure_; }
   const std::string& unfinished() const { return pending_; }
 
