@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/run_exercise.h"
 #include "console/output/output_console.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/descriptors.h"

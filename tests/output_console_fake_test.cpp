@@ -12,6 +12,7 @@
 #include "console/break/breaks.h"
 #include "console/output/output_console.h"
 #include "console/output/write_all.h"
+#include "tests/support/printers.h"
 
 namespace symbols {
 namespace {

@@ -146,7 +146,6 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
   EXPECT_FALSE(console.finishStatement(4)) << "the error stays pending";
   EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
   EXPECT_EQ(console.fault().errorCode, 110);
-  EXPECT_EQ(console.fault().errorCode, 110);
   EXPECT_EQ(console.fault().place, 9);
   EXPECT_EQ(console.fault().statementNumber, 3);
   ::close(full);
@@ -256,9 +255,8 @@ TEST(OutputConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStateme
                                  .reportFallback = fallback.writeEnd(),
                                  .handOver = HandOver::WholeRun,
                                  .close = close});
-    RunOutput runOutput(run.console);
     support::ScriptedRandom random(support::drawsForGroups(support::alternatingGroups(10, 3)));
-    EXPECT_EQ(runExercise(runOutput, random), 112);
+    EXPECT_EQ(support::runExerciseOn(run.console, random), 112);
     EXPECT_EQ(output.writes().size(), 1U)
         << "the whole run was written before the close, and nothing after it";
     // 8 fixed statements, 30 codes, 30 row symbols and the verdict: 0x45.
@@ -283,9 +281,8 @@ TEST(OutputConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
 TEST(OutputConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
   WriteRecorder recorder;
   support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
-  RunOutput output(over.console);
   support::ScriptedRandom random(support::drawsForGroups(support::longestRunGroups()));
-  ASSERT_EQ(runExercise(output, random), 0);
+  ASSERT_EQ(support::runExerciseOn(over.console, random), 0);
   const std::vector<std::string> writes = recorder.writes();
   ASSERT_EQ(writes.size(), 1U);
   EXPECT_EQ(writes[0].size(), kLongestRunBytes);

@@ -19,6 +19,7 @@
 #include "console/break/breaks.h"
 #include "console/output/output_console.h"
 #include "tests/support/printers.h"
+#include "tests/support/run_text.h"
 
 namespace symbols::support {
 
@@ -85,7 +86,6 @@ struct Case {
   CloseKind close = CloseKind::Succeeds;
 };
 
-constexpr std::string_view kClearing = "\x1b[H\x1b[2J";
 constexpr std::array<int, 7> kIntegers = {0, -7, 255, 32767, -32768, INT_MAX, INT_MIN};
 constexpr char kExtraChar = '#';
 
@@ -129,7 +129,7 @@ Case readCase(const std::uint8_t* data, std::size_t size) {
   c.beforeItsText = c.moment == BreakMoment::BeforeAStatementEnds && in.below(2) == 1;
   const unsigned pieces = in.below(4);
   c.clearFirst = (pieces & 2U) != 0;
-  std::size_t extraBytes = c.clearFirst ? kClearing.size() : 0;
+  std::size_t extraBytes = c.clearFirst ? kScreenClearing.size() : 0;
   if ((pieces & 1U) != 0) {
     for (Statement& statement : c.statements) {
       const unsigned extra = in.below(3 + kIntegers.size());
@@ -452,7 +452,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
   setup.output = outputs().output;
   setup.reportFallback = -1;
   setup.handOver = c.handOver;
-  setup.clearingSequence = c.clearFirst ? kClearing : std::string_view();
+  setup.clearingSequence = c.clearFirst ? kScreenClearing : std::string_view();
   setup.write = scriptedWrite;
   setup.close = c.close == CloseKind::None ? nullptr : scriptedClose;
   OutputConsole console(setup, storage, marks, &breaks);
@@ -534,7 +534,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
 class Model {
  public:
   explicit Model(const Case& c) : case_(c), system_(c) {
-    whole_ = c.clearFirst ? std::string(kClearing) : std::string();
+    whole_ = c.clearFirst ? std::string(kScreenClearing) : std::string();
     for (const Statement& statement : c.statements) {
       starts_.push_back(whole_.size());
       whole_ += statement.letters + extraText(statement);
@@ -544,7 +544,7 @@ class Model {
 
   Outcome run() {
     if (case_.clearFirst) {
-      collect(kClearing.size());
+      collect(kScreenClearing.size());
     }
     for (std::size_t index = 0; index < case_.statements.size(); ++index) {
       const bool breakHere =
