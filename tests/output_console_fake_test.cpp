@@ -50,7 +50,7 @@ class ScriptedBreaks final : public Breaks {
 // What one write call to the output does, counted from the first.
 struct WriteStep {
   std::size_t mostAccepted = SIZE_MAX;
-  bool refused = false;  // fails as a device error, after accepting `mostAccepted` if it is less
+  bool refused = false;  // fails as a device error, accepting nothing
   int breaksAfter = 0;   // the break count once the call returns
 };
 
@@ -78,15 +78,15 @@ struct FakeSystem {
       return static_cast<long>(size);
     }
     const WriteStep step = steps[calls++];
-    if (breaks != nullptr && step.breaksAfter != 0) {
+    if (step.breaksAfter != 0) {
       breaks->come = step.breaksAfter;
     }
-    const std::size_t accepted = std::min(size, step.mostAccepted);
-    written[output].append(bytes, accepted);
-    if (step.refused && accepted == 0) {
+    if (step.refused) {
       error = kTookNothing;  // 112 on every platform
       return -1;
     }
+    const std::size_t accepted = std::min(size, step.mostAccepted);
+    written[output].append(bytes, accepted);
     return static_cast<long>(accepted);
   }
   // A failed close leaves the handle as it was, as a close that the system
@@ -133,7 +133,7 @@ TEST_F(FakeSystemTest, BeforeTheCloseAReportGoesToTheOutputWhileItTakesIt) {
   EXPECT_EQ(output(), "Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(fallback(), "");
 
-  FakeSystem::steps = {{.mostAccepted = 0, .refused = true}};
+  FakeSystem::steps = {{.refused = true}};
   console.reportFailure("Runtime error 112 at 0001:0001.\r\n");
   EXPECT_EQ(fallback(), "Runtime error 112 at 0001:0001.\r\n") << "the output refused it";
 }
@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"WithARefusalInTheSameCall",
                   kWhole,
                   kNoBreak,
-                  {{.mostAccepted = 0, .refused = true, .breaksAfter = 1}},
+                  {{.refused = true, .breaksAfter = 1}},
                   false,
                   "",
                   OutputEnd::Failed,
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"RefusedInTheEndingsRest",
                   kWhole,
                   2,
-                  {{.mostAccepted = 3}, {.mostAccepted = 0, .refused = true}},
+                  {{.mostAccepted = 3}, {.refused = true}},
                   false,
                   "\r\n6",
                   OutputEnd::Failed,
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"RefusedInTheCaretC",
                   kWhole,
                   2,
-                  {{}, {.mostAccepted = 0, .refused = true}},
+                  {{}, {.refused = true}},
                   false,
                   "\r\n66 81 ",
                   OutputEnd::Failed,
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FakeSystemTest, ARefusalInTheEndingIsReportedForTheStatementThatHoldsTheRefusedByte) {
-  FakeSystem::steps = {{.mostAccepted = 3}, {.mostAccepted = 0, .refused = true}};
+  FakeSystem::steps = {{.mostAccepted = 3}, {.refused = true}};
   OutputConsole console(setup(kWhole), bytes_, ends_, &breaks_);
   writeStatements(console, 2);
   breaks_.come = 1;
@@ -308,7 +308,7 @@ TEST_F(FakeSystemTest, ARefusalInTheEndingIsReportedForTheStatementThatHoldsTheR
 }
 
 TEST_F(FakeSystemTest, ARefusedCaretCIsReportedForTheLastStatement) {
-  FakeSystem::steps = {{}, {.mostAccepted = 0, .refused = true}};
+  FakeSystem::steps = {{}, {.refused = true}};
   OutputConsole console(setup(kWhole), bytes_, ends_, &breaks_);
   writeStatements(console, 2);
   breaks_.come = 1;
@@ -334,7 +334,7 @@ TEST_F(FakeSystemTest, AFailedCloseAfterTheEndingIsTheRunsFailure) {
 }
 
 TEST_F(FakeSystemTest, ABreakAfterAFailureChangesNothing) {
-  FakeSystem::steps = {{.mostAccepted = 0, .refused = true}};
+  FakeSystem::steps = {{.refused = true}};
   OutputConsole console(setup(kEach), bytes_, ends_, &breaks_);
   writeStatements(console, 1);
   breaks_.come = 1;
