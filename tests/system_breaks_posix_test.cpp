@@ -507,19 +507,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WakeUpCase{"OneBreakOnANonBlockingOutput", 1, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Fills the pipe `output` to the last byte with '~', so that a write to it
-// waits for room.
-void fillPipe(int output) {
-  const int flags = ::fcntl(output, F_GETFL);
-  ::fcntl(output, F_SETFL, flags | O_NONBLOCK);
-  const std::string filler(4096, '~');
-  while (::write(output, filler.data(), filler.size()) > 0) {
-  }
-  while (::write(output, filler.data(), 1) > 0) {
-  }
-  ::fcntl(output, F_SETFL, flags);
-}
-
 // Ended statements a, b, c and d and an open e, in storage for two end marks:
 // the third statement's end hands over what is held, and d is held again.
 void holdAgainAfterAHandOver(Console& console) {
@@ -586,7 +573,7 @@ long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& err
   if (--secondBreakOnWriteCall == 0) {
     ::raise(SIGINT);
     if (secondCallTakes == 0) {
-      fillPipe(output);
+      (void)support::fillPipe(output);
       error = EINTR;
       return -1;
     }
@@ -649,9 +636,10 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   ::close(pipeFds[1]);
   std::string written = support::readToEnd(pipeFds[0]);
   ::close(pipeFds[0]);
-  const std::size_t filler = written.find('~');
+  const std::size_t filler = written.find(support::kPipeFiller);
   if (filler != std::string::npos) {
-    EXPECT_EQ(written.find_first_not_of('~', filler), std::string::npos) << "nothing after it";
+    EXPECT_EQ(written.find_first_not_of(support::kPipeFiller, filler), std::string::npos)
+        << "nothing after it";
     written.resize(filler);
   }
   const bool stuck = breakCase.secondBreakOnWriteCall != 0 && breakCase.secondCallTakes == 0;
@@ -726,13 +714,13 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
   }
   int pipeFds[2];
   ASSERT_TRUE(support::openPipe(pipeFds));
+  ASSERT_TRUE(support::fillPipe(pipeFds[1]));
   const ChildReport report = inChild([&] {
-    fillPipe(pipeFds[1]);
-    static RunStorage storage;
     SystemBreaks breaks;
-    OutputConsole console(
+    support::ProgramConsole program(
         {.output = pipeFds[1], .reportFallback = pipeFds[1], .handOver = HandOver::WholeRun},
-        storage.bytes, storage.statements, &breaks);
+        &breaks);
+    OutputConsole& console = program.console;
     support::holdPartOfARun(console);
     const pid_t process = ::getpid();
     const pid_t thread = support::currentThread();
@@ -755,7 +743,8 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
   ::close(pipeFds[1]);
   const std::string written = support::readToEnd(pipeFds[0]);
   ::close(pipeFds[0]);
-  EXPECT_EQ(written.find_first_not_of('~'), std::string::npos) << "only the filler";
+  EXPECT_EQ(written.find_first_not_of(support::kPipeFiller), std::string::npos)
+      << "only the filler";
   EXPECT_EQ(report.told, "interrupted");
 }
 
@@ -779,14 +768,14 @@ TEST(BreakAfterAFailureTest, ChangesNothing) {
   ASSERT_TRUE(support::openPipe(outputFds));
   ASSERT_TRUE(support::openPipe(reportFds));
   const ChildReport report = inChild([&] {
-    static RunStorage storage;
     refusingOutput = outputFds[1];
     SystemBreaks breaks;
-    OutputConsole console({.output = outputFds[1],
-                           .reportFallback = reportFds[1],
-                           .handOver = HandOver::WholeRun,
-                           .write = refuseOneOutput},
-                          storage.bytes, storage.statements, &breaks);
+    support::ProgramConsole program({.output = outputFds[1],
+                                     .reportFallback = reportFds[1],
+                                     .handOver = HandOver::WholeRun,
+                                     .write = refuseOneOutput},
+                                    &breaks);
+    OutputConsole& console = program.console;
     console.writeText("\r\n");
     (void)console.finishStatement(1);
     const OutputEnd end = console.finishRun();

@@ -70,20 +70,25 @@ std::string readToEnd(int fd) {
   return all;
 }
 
+bool fillPipe(int writeEnd) {
+  const int flags = ::fcntl(writeEnd, F_GETFL);
+  ::fcntl(writeEnd, F_SETFL, flags | O_NONBLOCK);
+  const std::string block(4096, kPipeFiller);
+  while (::write(writeEnd, block.data(), block.size()) > 0) {
+  }
+  while (::write(writeEnd, block.data(), 1) > 0) {  // the last page too
+  }
+  const bool full = errno == EAGAIN;
+  ::fcntl(writeEnd, F_SETFL, flags);
+  return full;
+}
+
 FullPipe::FullPipe() {
-  EXPECT_TRUE(openPipe(fds_, true));
-  const std::string block(4096, 'f');
-  while (::write(fds_[1], block.data(), block.size()) > 0) {
-  }
-  while (::write(fds_[1], "f", 1) > 0) {  // the last page too
-  }
-  EXPECT_EQ(errno, EAGAIN);
+  EXPECT_TRUE(openPipe(fds_));
+  EXPECT_TRUE(fillPipe(fds_[1]));
   int queued = 0;
   ::ioctl(fds_[0], FIONREAD, &queued);
   filler_ = static_cast<std::size_t>(queued);
-  for (const int fd : fds_) {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  }
 }
 
 FullPipe::~FullPipe() {

@@ -61,6 +61,14 @@ class WriteRecorder {
 
 // A pipe already full, so that the next blocking write to it waits until the
 // test reads.
+// The byte a filled pipe holds.
+inline constexpr char kPipeFiller = '~';
+
+// Fills the pipe whose write end is `writeEnd` to the last byte with
+// kPipeFiller, so that a write to it waits for room; its blocking mode stays
+// as it was. False where the pipe never said it was full.
+bool fillPipe(int writeEnd);
+
 class FullPipe {
  public:
   FullPipe();
