@@ -16,8 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -301,9 +299,7 @@ TEST_F(BreakTest, ABreakIgnoredAtStartStaysIgnoredAndTheRunCompletes) {
 
 TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
   const support::Pseudoterminal terminal;
-  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
-  pollfd typed{terminal.keyboard(), POLLIN, 0};
-  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+  ASSERT_TRUE(terminal.typeAhead("typed ahead\n"));
 
   ChildSetup setup;
   setup.inputFd = terminal.keyboard();
@@ -311,9 +307,7 @@ TEST_F(BreakTest, ABackgroundJobEndsOnABreakAndLeavesTheForegroundsKeys) {
   const BreakRun run = breakWhileBlocked(setup);
   EXPECT_EQ(run.result.exitCode(), 255) << "not stopped by touching the terminal";
   EXPECT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
-  int waiting = 0;
-  ::ioctl(terminal.keyboard(), FIONREAD, &waiting);
-  EXPECT_EQ(waiting, 12) << "the keys are the foreground program's";
+  EXPECT_EQ(terminal.keysWaiting(), 12) << "the keys are the foreground program's";
 }
 
 // A background job whose terminal stops jobs that write to it (tostop) is
@@ -329,9 +323,7 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
   modes.c_lflag &=
       ~ECHO;  // the keys typed ahead are not shown: the terminal holds the ending alone
   ASSERT_EQ(::tcsetattr(terminal.keyboard(), TCSANOW, &modes), 0);
-  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
-  pollfd typed{terminal.keyboard(), POLLIN, 0};
-  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+  ASSERT_TRUE(terminal.typeAhead("typed ahead\n"));
 
   ChildSetup setup;
   setup.inputFd = terminal.keyboard();
@@ -342,9 +334,7 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.stops, 2) << "stopped at its first write, then at the ending's";
   EXPECT_EQ(support::withoutAddedReturns(terminal.readUntil("^C\r\r\n")), "^C\r\n");
-  int waiting = 0;
-  ::ioctl(terminal.keyboard(), FIONREAD, &waiting);
-  EXPECT_EQ(waiting, 12);
+  EXPECT_EQ(terminal.keysWaiting(), 12);
 }
 
 // Whether `size` bytes of a run whose text `check` describes end right after
@@ -557,12 +547,8 @@ TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
   const TypedAheadCase& typedAhead = GetParam();
   const support::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
-  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
-  pollfd typed{keyboard, POLLIN, 0};
-  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
-  int waiting = 0;
-  ::ioctl(keyboard, FIONREAD, &waiting);
-  ASSERT_EQ(waiting, 12) << "the keys wait on the terminal";
+  ASSERT_TRUE(terminal.typeAhead("typed ahead\n"));
+  ASSERT_EQ(terminal.keysWaiting(), 12) << "the keys wait on the terminal";
 
   ChildSetup setup;
   if (typedAhead.input) {
@@ -575,8 +561,7 @@ TEST_P(TypedAheadTest, ABreakDiscardsKeysOnlyOnTheProgramsOwnTerminal) {
   }
   const BreakRun run = breakWhileBlocked(setup);
   EXPECT_EQ(run.result.exitCode(), 255);
-  ::ioctl(keyboard, FIONREAD, &waiting);
-  EXPECT_EQ(waiting, typedAhead.controlling ? 0 : 12);
+  EXPECT_EQ(terminal.keysWaiting(), typedAhead.controlling ? 0 : 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -403,9 +403,7 @@ TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground)
   const WaitingKeysCase& keysCase = GetParam();
   const support::Pseudoterminal terminal;
   const int keyboard = terminal.keyboard();
-  ASSERT_EQ(::write(terminal.typist(), "typed ahead\n", 12), 12);
-  pollfd typed{keyboard, POLLIN, 0};
-  ASSERT_EQ(::poll(&typed, 1, 5000), 1);
+  ASSERT_TRUE(terminal.typeAhead("typed ahead\n"));
   const ChildReport report = inChild([&] {
     for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
       const int placed = descriptor == keysCase.descriptor ? keyboard : ::open("/dev/null", O_RDWR);
@@ -418,9 +416,7 @@ TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground)
       SystemBreaks breaks;
       ::raise(SIGINT);
       (void)breaks.prepareEnding(STDOUT_FILENO);
-      int waiting = -1;
-      ::ioctl(keyboard, FIONREAD, &waiting);
-      return std::to_string(waiting) + " waiting";
+      return std::to_string(terminal.keysWaiting()) + " waiting";
     };
     return keysCase.controlling ? asAJob(keyboard, makeReadyToEnd) : makeReadyToEnd();
   });

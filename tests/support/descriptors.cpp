@@ -160,6 +160,17 @@ std::string Pseudoterminal::readUntil(std::string_view ending) const {
   return all;
 }
 
+bool Pseudoterminal::typeAhead(std::string_view keys) const {
+  pollfd typed{terminal_, POLLIN, 0};
+  return ::write(controller_, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size()) &&
+         ::poll(&typed, 1, 5000) == 1;
+}
+
+int Pseudoterminal::keysWaiting() const {
+  int waiting = -1;
+  return ::ioctl(terminal_, FIONREAD, &waiting) == 0 ? waiting : -1;
+}
+
 bool Pseudoterminal::stopOutput() const {
   if (::write(controller_, "\x13", 1) != 1) {
     return false;

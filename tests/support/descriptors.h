@@ -102,6 +102,11 @@ class Pseudoterminal {
 
   int keyboard() const { return terminal_; }
   int typist() const { return controller_; }
+  // Types `keys` before any program reads them: true once they wait on the
+  // terminal for a reader; false after 5 seconds without.
+  bool typeAhead(std::string_view keys) const;
+  // How many typed bytes wait to be read; -1 where the terminal does not say.
+  int keysWaiting() const;
   // Types Ctrl-S (XOFF), as a user stops a terminal's output: true once
   // writes to the terminal wait; false after 10 seconds without.
   bool stopOutput() const;
