@@ -5,7 +5,7 @@
 // it back.
 #include <signal.h>
 #undef SI_KERNEL
-// With SYMBOLS_WITHOUT_ECHOCTL defined too (CXXFLAGS=-DSYMBOLS_WITHOUT_ECHOCTL),
+// With SYMBOLS_WITHOUT_ECHOCTL defined too (added to the build's CMAKE_CXX_FLAGS),
 // the build is that of a system whose terminals name no mode for echoing
 // control keys: ECHOCTL is hidden the same way, and the program writes ^C
 // itself. Without it the build stays that of the usual such system, which
