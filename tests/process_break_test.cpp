@@ -102,12 +102,8 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
     EXPECT_TRUE(support::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
     EXPECT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "and the program writes again";
   }
-  const std::string drained = blocked.pipe().read(std::string::npos, 10000);
-  BreakRun run{blocked.child().finish(), ""};
-  const std::size_t filler = blocked.pipe().fillerSize();
-  EXPECT_GE(drained.size(), filler);
-  run.afterFiller = drained.substr(std::min(drained.size(), filler));
-  return run;
+  std::string afterFiller = blocked.pipe().readAfterFiller();
+  return BreakRun{blocked.child().finish(), std::move(afterFiller)};
 }
 
 TEST_F(BreakTest, ABreakDuringTheRunsOneWriteLosesNothingAndEndsWithCaretC) {
@@ -136,8 +132,7 @@ TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce)
   EXPECT_EQ(result.signal(), 0);
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(blocked.pipe().read(std::string::npos, 10000).size(), blocked.pipe().fillerSize())
-      << "nothing written after the stuck write";
+  EXPECT_EQ(blocked.pipe().readAfterFiller(), "") << "nothing written after the stuck write";
 }
 
 // An output that takes nothing: a full pipe nobody reads, or a terminal whose
@@ -172,9 +167,7 @@ class StuckOutput {
   // comes before a byte the test writes after the program's end.
   std::string writtenAfterTheEnd() {
     if (kind_ == Kind::FullPipe) {
-      const std::string all = pipe_.read(std::string::npos, 10000);
-      EXPECT_GE(all.size(), pipe_.fillerSize());
-      return all.substr(std::min(all.size(), pipe_.fillerSize()));
+      return pipe_.readAfterFiller();
     }
     terminal_.resumeOutput();
     EXPECT_EQ(::write(terminal_.keyboard(), "\x01", 1), 1);

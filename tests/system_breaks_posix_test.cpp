@@ -485,12 +485,12 @@ TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) 
         // there room.
         const long waitCall = wakeUpCase.nonBlocking ? support::kPollCall : SYS_write;
         EXPECT_TRUE(support::waitUntilWokenAndWaitingAgain(waitCall, child, 10));
-        drained = pipe.read(pipe.fillerSize() + 3, 10000);
+        drained = pipe.readAfterFiller(3);
       });
   EXPECT_EQ(report.told,
             goesOn ? "written after 3 bytes, error 0" : "stopped after 0 bytes, error 0");
   if (goesOn) {
-    EXPECT_EQ(drained.substr(std::min(pipe.fillerSize(), drained.size())), "^C\n");
+    EXPECT_EQ(drained, "^C\n");
   }
 }
 

@@ -121,6 +121,12 @@ std::string FullPipe::read(std::size_t wanted, int quietMilliseconds) {
   return all;
 }
 
+std::string FullPipe::readAfterFiller(std::size_t wanted) {
+  const std::string all = read(wanted == std::string::npos ? wanted : filler_ + wanted, 10000);
+  EXPECT_GE(all.size(), filler_) << "the filler comes first";
+  return all.substr(std::min(all.size(), filler_));
+}
+
 Pseudoterminal::Pseudoterminal() {
   // POSIX names only these two flags for posix_openpt.
   controller_ = ::posix_openpt(O_RDWR | O_NOCTTY);

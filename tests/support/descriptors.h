@@ -85,6 +85,9 @@ class FullPipe {
   // What comes until `wanted` bytes are in, the writers are gone, or nothing
   // has come for `quietMilliseconds`; the filler counts.
   std::string read(std::size_t wanted, int quietMilliseconds);
+  // What comes after the filler, read as read() does, until `wanted` bytes
+  // after it are in or nothing has come for 10 seconds.
+  std::string readAfterFiller(std::size_t wanted = std::string::npos);
 
  private:
   int fds_[2] = {-1, -1};
