@@ -153,8 +153,9 @@ def read_until(fd, marker, seconds=5.0):
 
 
 def read_to_end(fd):
-    """What a pseudo-terminal's controller gives until the last of its terminal's
-    descriptors is closed."""
+    """What `fd` gives until its writers are gone: a pipe's read end, or a
+    pseudo-terminal's controller once the last of its terminal's descriptors is
+    closed."""
     data = b""
     while True:
         try:
@@ -169,20 +170,6 @@ def read_to_end(fd):
 def percentile(values, share):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(len(ordered) * share))]
-
-
-def drain(fd):
-    """Everything `fd` holds now, up to its end."""
-    os.set_blocking(fd, False)
-    data = b""
-    while True:
-        try:
-            chunk = os.read(fd, 65536)
-        except (BlockingIOError, OSError):
-            return data
-        if not chunk:
-            return data
-        data += chunk
 
 
 def pending(pid, number):
@@ -269,7 +256,7 @@ def stuck_run(program, output, write_call, rng, unwaited):
             os.write(out, b"\x01")
             written = read_until(controller, b"\x01")[:-1]
         else:
-            written = drain(read_end)[filler:]
+            written = read_to_end(read_end)[filler:]
         late = ended - second
         if process.returncode < 0:
             return f"ended by signal {-process.returncode}", late
@@ -340,7 +327,7 @@ def live_run(program, span, rng, unwaited):
     if error:
         return f"status {process.returncode}, with a report (a fault)"
     if process.returncode == 255:
-        return "255, ^C" if written.endswith(b"^C\r\r\n") else "255, without ^C"
+        return "255, ^C" if written.endswith(b"^C\r\r\n") else "255, without ^C (a fault)"
     if process.returncode == 0:
         return "0, the whole run"
     return f"status {process.returncode} (a fault)"
