@@ -652,6 +652,7 @@ constexpr std::size_t kStatements = support::kProgramStorageStatements;
 // What holdPartOfARun leaves, its open statement ended by the time the run
 // looks at the break, then the ending.
 const std::string kHeldThenCaretC = std::string(support::kEndedPartOfTheRun) + "7^C\r\n";
+const std::string kEndedThenCaretC = std::string(support::kEndedPartOfTheRun) + "^C\r\n";
 constexpr auto kWhole = HandOver::WholeRun;
 constexpr auto kEach = HandOver::EachStatement;
 
@@ -671,24 +672,23 @@ INSTANTIATE_TEST_SUITE_P(
         // the rest of the ended statements before ^C; the open one's bytes
         // are not part of the ending.
         BreakCase{"InsideTheWriteOfTheHeldRun", kWhole, kBytes, kStatements, endARun, 1, false,
-                  "\r\n66 81 ^C\r\n"},
+                  kEndedThenCaretC},
         BreakCase{"InsideTheWriteOfARunWithAStatementOpen", kWhole, kBytes, kStatements,
-                  endWhileAStatementIsOpen, 1, false,
-                  std::string(support::kEndedPartOfTheRun) + "^C\r\n"},
+                  endWhileAStatementIsOpen, 1, false, kEndedThenCaretC},
         // A terminal shows the break after what it took of the statement: the
         // statement's rest is dropped.
         BreakCase{"InsideAStatementsWriteToATerminal", kEach, kBytes, kStatements, endARun, 2,
                   false, "\r\n6^C\r\n"},
         // Once the run is over and its output closed, a break changes nothing.
         BreakCase{"AfterTheOutputWasClosed", kWhole, kBytes, kStatements, breakAfterTheRun, 0, true,
-                  "\r\n66 81 ", OutputEnd::Complete},
+                  std::string(support::kEndedPartOfTheRun), OutputEnd::Complete},
         // A second break while the ending makes progress changes nothing: in
         // the ending's write of what is held, of the run's rest, of ^C.
         BreakCase{"ASecondInsideTheEndingsWriteOfTheHeldRun", kWhole, kBytes, kStatements,
                   breakWhileAStatementIsOpen, 0, false, kHeldThenCaretC, OutputEnd::Interrupted, 1,
                   3},
         BreakCase{"ASecondInsideTheWriteOfTheRunsRest", kWhole, kBytes, kStatements, endARun, 1,
-                  false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 2, 2},
+                  false, kEndedThenCaretC, OutputEnd::Interrupted, 2, 2},
         BreakCase{"ASecondInsideTheWriteOfCaretC", kEach, kBytes, kStatements, endARun, 2, false,
                   "\r\n6^C\r\n", OutputEnd::Interrupted, 3, 1},
         // A second break that finds the ending's write stuck, having taken
@@ -698,7 +698,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"ASecondWhileTheWriteOfTheRunsRestIsStuck", kWhole, kBytes, kStatements, endARun,
                   1, false, "\r", OutputEnd::Interrupted, 2, 0},
         BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", kWhole, kBytes, kStatements, endARun, 1,
-                  false, "\r\n66 81 ", OutputEnd::Interrupted, 3, 0}),
+                  false, std::string(support::kEndedPartOfTheRun), OutputEnd::Interrupted, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The ending's write of what is held waits on a full pipe, and a second
