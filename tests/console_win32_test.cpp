@@ -282,8 +282,12 @@ bool isBreak(DWORD event) {
   return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
-// The child's breaks, made as main() makes them.
-SystemBreaks* childBreaks = nullptr;
+// The child's breaks, made as main() makes them, on the run's thread: the
+// first call makes them, at the start of the child.
+SystemBreaks& childBreaks() {
+  static SystemBreaks breaks;
+  return breaks;
+}
 
 DWORD WINAPI callTheRoutine(void* event) {
   return static_cast<DWORD>(
@@ -301,9 +305,9 @@ HANDLE startTheRoutine(DWORD event) {
 // child where a break is not counted once and handled, or another event is
 // counted or taken from the system.
 void breakAndLook(DWORD event) {
-  const int before = childBreaks->count();
+  const int before = childBreaks().count();
   const HANDLE routine = startTheRoutine(event);
-  while (childBreaks->count() == before && WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
+  while (childBreaks().count() == before && WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
     Sleep(1);
   }
   WaitForSingleObject(routine, INFINITE);
@@ -313,14 +317,13 @@ void breakAndLook(DWORD event) {
   if (answer != (isBreak(event) ? TRUE : FALSE)) {
     ExitProcess(kRoutineAnsweredOtherwise);
   }
-  if (childBreaks->count() != before + (isBreak(event) ? 1 : 0)) {
+  if (childBreaks().count() != before + (isBreak(event) ? 1 : 0)) {
     ExitProcess(kCountedOtherwise);
   }
 }
 
 void deliverEveryEvent() {
-  SystemBreaks breaks;
-  childBreaks = &breaks;
+  SystemBreaks& breaks = childBreaks();
   for (const DWORD event : {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT,
                             CTRL_SHUTDOWN_EVENT, CTRL_C_EVENT}) {
     breakAndLook(event);
@@ -434,8 +437,7 @@ long breakInAWrite(HANDLE output, const char* bytes, std::size_t size, int& erro
 
 // In a child process: the whole run, driven as main() drives it, into a file.
 void runWithAnEvent(const BreakMoment& moment, const std::string& path) {
-  SystemBreaks breaks;
-  childBreaks = &breaks;
+  SystemBreaks& breaks = childBreaks();
   const HANDLE file = createFile(path);
   breakingWrite = writeNumber(moment);
   writeEvent = moment.event;
@@ -755,8 +757,7 @@ void PrintTo(const PartCase& partCase, std::ostream* out) {
 // In a child process: the held part of a run, into a file, whose first write
 // a break cancels after three bytes.
 void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
-  SystemBreaks breaks;
-  childBreaks = &breaks;
+  SystemBreaks& breaks = childBreaks();
   const HANDLE file = createFile(files.output());
   cancelAWriteAfterPart(file, 1, 3);
   support::ProgramConsole program(
@@ -798,8 +799,7 @@ int closeThenBreak(HANDLE output) noexcept {
 // In a child process: a whole run into a file, and a break once the output is
 // closed: inside the close call, or once the run has returned.
 void breakAfterTheClose(bool inTheCloseCall, const std::string& path) {
-  SystemBreaks breaks;
-  childBreaks = &breaks;
+  SystemBreaks& breaks = childBreaks();
   const HANDLE file = createFile(path);
   support::ProgramConsole program({.output = file,
                                    .reportFallback = file,
@@ -839,8 +839,7 @@ long refuseThenBreak(HANDLE output, const char* bytes, std::size_t size, int& er
 // write the system refuses; a break follows that refusal and the report's on
 // the same output, before the report goes to the file.
 void breakAfterARefusal(HandOver handOver, const std::string& path) {
-  SystemBreaks breaks;
-  childBreaks = &breaks;
+  SystemBreaks& breaks = childBreaks();
   const HANDLE report = createFile(path);
   Pipe output;
   output.closeRead();
