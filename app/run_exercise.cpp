@@ -4,7 +4,7 @@
 #include <span>
 
 #include "app/failure_report.h"
-#include "console/break/breaks.h"
+#include "console/break/break_rules.h"
 #include "exercise/group_generator.h"
 #include "exercise/run_state.h"
 #include "exercise/symbol_row.h"

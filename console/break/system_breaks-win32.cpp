@@ -14,18 +14,21 @@ namespace {
 // run's: what the two share is lock-free atomics.
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> breaksCome{0};
-// The breaks the run's thread has looked at: until it has seen one, the
-// routine goes on cutting its writes short.
+// The breaks the run's thread has acknowledged: until it has seen one, the
+// routine goes on cancelling its writes.
 std::atomic<int> breaksSeen{0};
-// The run's thread, in a handle through which its waiting write is cut short;
+// The run's thread, in a handle through which its waiting write is cancelled;
 // null where none could be had.
 std::atomic<HANDLE> runThread{nullptr};
 
-// A write cut short just before the run's thread looked at the breaks, or
-// just after, would wait on: the routine cuts it short every 10 ms until the
-// run's thread has seen the break, for at most a second.
-constexpr int kCutsAtMost = 100;
-constexpr DWORD kBetweenCuts = 10;
+// A cancel that comes just before the run's thread begins a write, or just
+// after it looked at the breaks, is lost and the write would wait on: the
+// routine cancels again after each pause until the run's thread has seen the
+// break. The pause lets the run's thread reach its next look; the number of
+// cancels is a safety bound, a second in all, for a run's thread that never
+// looks again.
+constexpr DWORD kPauseBetweenCancels = 10;
+constexpr int kMostCancels = 100;
 
 }  // namespace
 
@@ -35,10 +38,10 @@ BOOL WINAPI onConsoleControl(DWORD event) {
   }
   const int thisBreak = breaksCome.fetch_add(1) + 1;
   HANDLE thread = runThread.load();
-  for (int cut = 0; thread != nullptr && cut < kCutsAtMost && breaksSeen.load() < thisBreak;
-       ++cut) {
+  for (int cancel = 0; thread != nullptr && cancel < kMostCancels && breaksSeen.load() < thisBreak;
+       ++cancel) {
     CancelSynchronousIo(thread);
-    Sleep(kBetweenCuts);
+    Sleep(kPauseBetweenCancels);
   }
   return TRUE;
 }
@@ -52,16 +55,27 @@ SystemBreaks::SystemBreaks() {
   SetConsoleCtrlHandler(onConsoleControl, TRUE);
 }
 
-int SystemBreaks::count() {
-  const int come = breaksCome.load();
-  breaksSeen.store(come);
-  return come;
+int SystemBreaks::count() const {
+  return breaksCome.load();
 }
 
-bool SystemBreaks::prepareEnding(HANDLE /*output*/) {
+void SystemBreaks::acknowledge(int seen) {
+  breaksSeen.store(seen);
+}
+
+void SystemBreaks::discardTypedKeys() {
   // Fails, changing nothing, where the standard input is no console.
   FlushConsoleInputBuffer(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+bool SystemBreaks::terminalShowedCaretC(HANDLE /*output*/) const {
   return false;  // the console shows nothing for the keys: the program writes ^C
 }
+
+void SystemBreaks::startWakeUps() {
+  // Nothing to start: the control routine cancels a waiting write itself.
+}
+
+void SystemBreaks::stopWakeUps() {}
 
 }  // namespace symbols

@@ -9,25 +9,23 @@ namespace symbols {
 inline constexpr std::string_view kLineEnd = "\r\n";
 
 // Where a run's output stopped: the first output statement that the system did
-// not accept whole, and the error its write raised.
+// not write whole, and the error its write raised.
 struct OutputFault {
-  int errorCode = 0;  // 0 while every statement has been accepted
+  int errorCode = 0;  // 0 while every statement has been written
   std::uint16_t place = 0;
   std::uint16_t statementNumber = 0;  // counted from 1 over the console's life
 };
 
 // How a run's output ended.
 enum class OutputEnd {
-  Complete,     // every statement accepted, and the output closed where the console owns it
+  Complete,     // every statement written, and the output closed where the console owns it
   Failed,       // the system refused a byte: fault() names the statement
   Interrupted,  // a break ended the run (Ctrl-C, Ctrl-Break)
 };
 
-// The text console a run writes to. Text goes out in output statements: the
-// writes of one statement are collected and handed to the system when it
-// ends, or, where nobody watches the text arrive, together with the rest of
-// the run when the run ends. A statement longer than what the console can hold
-// goes out in pieces before it ends.
+// The text console a run writes to. Text goes out in output statements: each
+// statement's text reaches the system no later than the run's end, and where
+// somebody watches the screen, when the statement ends.
 class Console {
  public:
   virtual ~Console() = default;
@@ -46,7 +44,7 @@ class Console {
   // when the run must stop here: the system refused a byte, or a break came.
   // From then on every statement is false, and later text is dropped.
   [[nodiscard]] virtual bool finishStatement(std::uint16_t place) = 0;
-  // Hands every ended statement still held to the system and, after a
+  // Writes every ended statement the system does not have yet and, after a
   // complete run, closes the output where the console owns it, so that an
   // error the system reports only then is the run's. After a break, it writes
   // the break's ending instead.
@@ -54,9 +52,9 @@ class Console {
   // The statement that holds the first byte the system refused.
   virtual OutputFault fault() const = 0;
 
-  // Writes a failure report line straight to the standard output, outside the
-  // text the console holds; where the standard output refuses it, or once it
-  // is closed, to the standard error.
+  // Writes a failure report line straight to the output, outside the run's
+  // statements; where the output refuses it, or once it is closed, to the
+  // console's fallback (the standard error).
   virtual void reportFailure(std::string_view line) = 0;
 };
 

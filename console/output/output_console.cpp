@@ -1,26 +1,21 @@
 #include "console/output/output_console.h"
 
 #include <algorithm>
-#include <cassert>
 #include <charconv>
-#include <cstring>
-#include <limits>
 
+#include "console/break/break_rules.h"
 #include "console/output/output_error.h"
-#include "console/output/write_signals.h"
+#include "console/signals/signals.h"
 
 namespace symbols {
 
 OutputConsole::OutputConsole(const Setup& setup, std::span<char> bytes,
                              std::span<StatementEnd> statements, Breaks* breaks)
-    : setup_(setup), bytes_(bytes), statements_(statements), breaks_(breaks) {
-  assert(!bytes.empty() && !statements.empty());
-  assert(bytes.size() <= std::numeric_limits<std::uint16_t>::max());
-}
+    : setup_(setup), buffer_(bytes, statements), breaks_(breaks) {}
 
 void OutputConsole::clearScreen() {
-  // Held, the sequence goes with the first statement: no write of its own. A
-  // call clears at once, before anything is written.
+  // Buffered, the sequence goes with the first statement: no write of its
+  // own. A call clears at once, before anything is written.
   append(setup_.clearingSequence);
   if (setup_.clear != nullptr) {
     setup_.clear(setup_.output);
@@ -32,14 +27,7 @@ void OutputConsole::writeText(std::string_view text) {
 }
 
 void OutputConsole::writeInteger(int value) {
-  constexpr std::size_t kLongestInteger = 11;  // "-2147483648"
-  if (state_ == State::Running && bytes_.size() - heldBytes_ >= kLongestInteger) {
-    char* const start = bytes_.data() + heldBytes_;
-    heldBytes_ +=
-        static_cast<std::size_t>(std::to_chars(start, start + kLongestInteger, value).ptr - start);
-    return;
-  }
-  char digits[kLongestInteger];
+  char digits[11];  // "-2147483648"
   const auto result = std::to_chars(std::begin(digits), std::end(digits), value);
   append(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
 }
@@ -53,173 +41,160 @@ void OutputConsole::endLine() {
 }
 
 bool OutputConsole::finishStatement(std::uint16_t place) {
-  if (state_ == State::Running && heldStatements_ == statements_.size()) {
-    handOverHeld();  // no room to mark another end: what is held goes first
+  if (state_ == State::Running && !buffer_.endStatement(place)) {
+    flushBuffered();  // no room to mark another end: the buffer goes first
+    if (state_ == State::Running) {
+      (void)buffer_.endStatement(place);  // an empty buffer has room
+    }
   }
   if (state_ == State::Running) {
-    statements_[heldStatements_++] = StatementEnd{static_cast<std::uint16_t>(heldBytes_), place};
-    lastPlace_ = place;
-    if (breakCame()) {
-      state_ = State::Interrupted;
-    } else if (setup_.handOver == HandOver::EachStatement) {
-      handOverHeld();
+    if (breakEndsRun(breaks_)) {
+      state_ = State::BreakAtEnd;
+    } else if (setup_.flush == FlushPolicy::EachStatement) {
+      flushBuffered();
     }
-  } else if (state_ == State::Failed && openStatementRefused_) {
+  } else if (state_ == State::RefusedOpen) {
     fault_.place = place;
-    openStatementRefused_ = false;
+    state_ = State::Failed;
   }
   return state_ == State::Running;
 }
 
 OutputEnd OutputConsole::finishRun() {
   if (state_ == State::Running) {
-    handOverHeld();
-  }
-  if (state_ == State::Running && breakCame()) {
-    state_ = State::Interrupted;  // the run is written, but its output still runs
+    flushBuffered();
+    if (state_ == State::Running && breakEndsRun(breaks_)) {
+      state_ = State::BreakAtEnd;  // the run is written, but its output still runs
+    }
   }
   if (state_ == State::Running) {
-    closeOutput();
-    return state_ == State::Running ? OutputEnd::Complete : OutputEnd::Failed;
-  }
-  if (state_ == State::Interrupted) {
+    if (closeOutput()) {
+      state_ = State::Complete;
+    }
+  } else if (state_ == State::BreakAtEnd || state_ == State::BreakInFlush) {
     endAtBreak();
   }
-  return state_ == State::Failed ? OutputEnd::Failed : OutputEnd::Interrupted;
+  switch (state_) {
+    case State::Complete:
+      return OutputEnd::Complete;
+    case State::EndedByBreak:
+      return OutputEnd::Interrupted;
+    default:
+      return OutputEnd::Failed;
+  }
 }
 
 void OutputConsole::reportFailure(std::string_view line) {
-  // The program ends with the failure's code, never by a reader gone away.
-  ignoreBrokenPipes();
+  ignoreBrokenPipeSignal();
+  BreakWatch watch(breaks_, WritePurpose::FailureReport);
+  if (state_ != State::FailedAtClose) {
+    const WriteOutcome outcome = writeAll(setup_.output, line, setup_.write, &watch);
+    if (outcome.error == 0) {
+      return;  // written, or abandoned at a break
+    }
+  }
   // A failed close may have left the descriptor open, or its number to a file
   // opened since: either way it is no longer the run's output.
-  if (!outputClosed_ && writeAll(setup_.output, line, setup_.write).error == 0) {
-    return;
-  }
-  (void)writeAll(setup_.reportFallback, line, setup_.write);  // nowhere left to tell of it here
+  (void)writeAll(setup_.reportFallback, line, setup_.write, &watch);  // nowhere left to tell of it
 }
 
 void OutputConsole::append(std::string_view text) {
-  // After a failure or a break nothing more is offered: what the system
-  // accepted is the run's output, and the bytes it refused are not sent again.
-  if (state_ == State::Running && text.size() <= bytes_.size() - heldBytes_) {
-    // The common case, a few bytes that fit: copied in place, no call.
-    for (const char byte : text) {
-      bytes_[heldBytes_++] = byte;
+  // After a failure or a break nothing more is offered: what the system has
+  // is the run's output, and the bytes it refused are not sent again.
+  while (state_ == State::Running) {
+    text = buffer_.append(text);
+    if (text.empty()) {
+      return;
     }
-    return;
-  }
-  while (!text.empty() && state_ == State::Running) {
-    if (heldBytes_ == bytes_.size()) {
-      handOverHeld();  // more than the storage holds goes out in pieces
-      continue;
-    }
-    const std::size_t copied = std::min(text.size(), bytes_.size() - heldBytes_);
-    std::memcpy(bytes_.data() + heldBytes_, text.data(), copied);
-    heldBytes_ += copied;
-    text.remove_prefix(copied);
+    flushBuffered();  // more than the buffer holds goes out in pieces
   }
 }
 
-void OutputConsole::handOverHeld() {
-  assert(state_ == State::Running);
-  if (heldBytes_ > 0) {
-    const WriteOutcome outcome =
-        writeAll(setup_.output, std::string_view(bytes_.data(), heldBytes_), setup_.write, breaks_,
-                 BreakRule::First);
+void OutputConsole::flushBuffered() {
+  const std::string_view buffered = buffer_.buffered();
+  if (!buffered.empty()) {
+    BreakWatch watch(breaks_, WritePurpose::RunText);
+    const WriteOutcome outcome = writeAll(setup_.output, buffered, setup_.write, &watch);
     if (outcome.error != 0) {
-      noteRefusal(outcome.accepted, outputErrorCode(outcome.error));
+      noteRefusal(outcome.written, outputErrorCode(outcome.error));
       return;
     }
-    if (outcome.stopped) {
-      // What is held stays, for the ending to take up where the system stopped.
-      state_ = State::Interrupted;
-      heldAccepted_ = outcome.accepted;
-      cutShortByBreak_ = true;
+    if (outcome.ended) {
+      // The buffer stays, for the ending to take up where the system stopped.
+      state_ = State::BreakInFlush;
+      writtenBeforeBreak_ = outcome.written;
       return;
     }
   }
-  statementsGone_ += heldStatements_;
-  heldStatements_ = 0;
-  heldBytes_ = 0;
+  buffer_.clear();
 }
 
 void OutputConsole::endAtBreak() {
-  const bool terminalShowedCaretC = breaks_->prepareEnding(setup_.output);
-  // Every ended statement reaches the output once: what the system has not
-  // accepted of them goes now, the open statement's bytes do not. Handed over
-  // a statement at a time, to a terminal that has shown the break after what
-  // it accepted, a statement cut short is left so (its rest would stand after
-  // the ^C).
-  const std::size_t endedBytes = heldStatements_ == 0 ? 0 : statements_[heldStatements_ - 1].end;
-  const bool keepCut = setup_.handOver == HandOver::EachStatement && cutShortByBreak_;
-  const std::size_t from = keepCut ? endedBytes : std::min(heldAccepted_, endedBytes);
-  if (!writeEnding(std::string_view(bytes_.data() + from, endedBytes - from), from)) {
-    return;
+  breaks_->discardTypedKeys();
+  const bool caretCShown = breaks_->terminalShowedCaretC(setup_.output);
+  // Every ended statement reaches the output once: what the system does not
+  // have of them goes now, the open statement's bytes do not. Flushed a
+  // statement at a time, to a terminal that has shown the break after what it
+  // was given, a statement the break cut is left so (its rest would stand
+  // after the ^C).
+  const std::string_view ended = buffer_.ended();
+  std::size_t from = 0;
+  if (state_ == State::BreakInFlush) {
+    from = setup_.flush == FlushPolicy::EachStatement ? ended.size()
+                                                      : std::min(writtenBeforeBreak_, ended.size());
   }
-  statementsGone_ += heldStatements_;
-  heldStatements_ = 0;
-  const std::string_view ending = terminalShowedCaretC
-                                      ? kBreakEnding.substr(kBreakEnding.size() - kLineEnd.size())
-                                      : kBreakEnding;
-  if (!writeEnding(ending, 0)) {
-    return;
+  breaks_->startWakeUps();
+  bool written = false;
+  // A refusal is the run's failure, break or not: the user must never read of
+  // a break for text that did not arrive.
+  if (const WriteOutcome rest = writeEnding(ended.substr(from)); rest.error != 0) {
+    noteRefusal(from + rest.written, outputErrorCode(rest.error));
+  } else if (!rest.ended) {
+    buffer_.clear();
+    if (const WriteOutcome caretC = writeEnding(breakEnding(caretCShown)); caretC.error != 0) {
+      failAtLastStatement(outputErrorCode(caretC.error), State::Failed);
+    } else {
+      written = !caretC.ended;
+    }
   }
-  closeOutput();
+  // Before the close: an interrupted close would count as done.
+  breaks_->stopWakeUps();
+  if (written && closeOutput()) {
+    state_ = State::EndedByBreak;
+  }
 }
 
-bool OutputConsole::writeEnding(std::string_view bytes, std::size_t fromHeldByte) {
-  const WriteOutcome outcome =
-      writeAll(setup_.output, bytes, setup_.write, breaks_, BreakRule::LaterWhenStuck);
-  if (outcome.error != 0) {
-    // A refusal is the run's failure, break or not: the user must never read
-    // of a break for text that did not arrive.
-    if (heldStatements_ > 0) {
-      noteRefusal(fromHeldByte + outcome.accepted, outputErrorCode(outcome.error));
-    } else {
-      failAtLastStatement(outputErrorCode(outcome.error));
-    }
+WriteOutcome OutputConsole::writeEnding(std::string_view bytes) {
+  BreakWatch watch(breaks_, WritePurpose::Ending);
+  const WriteOutcome outcome = writeAll(setup_.output, bytes, setup_.write, &watch);
+  if (outcome.ended) {
+    state_ = State::EndedByBreak;  // a later break found the output without room
+  }
+  return outcome;
+}
+
+bool OutputConsole::closeOutput() {
+  if (setup_.close == nullptr) {
+    return true;
+  }
+  if (const int error = setup_.close(setup_.output); error != 0) {
+    // The system refused what it had of the last statement after all.
+    failAtLastStatement(outputErrorCode(error), State::FailedAtClose);
     return false;
   }
-  // Stopped: a later break found the output taking nothing, and the run ends
-  // at once.
-  return !outcome.stopped;
+  return true;
 }
 
-void OutputConsole::closeOutput() {
-  if (setup_.close == nullptr) {
-    return;
-  }
-  outputClosed_ = true;
-  if (const int error = setup_.close(setup_.output); error != 0) {
-    // The system refused what it had accepted of the last statement after all.
-    failAtLastStatement(outputErrorCode(error));
-  }
+void OutputConsole::noteRefusal(std::size_t bufferedByte, int errorCode) {
+  const BufferedStatement refused = buffer_.holding(bufferedByte);
+  fault_ = {errorCode, refused.place, refused.number};
+  state_ = refused.open ? State::RefusedOpen : State::Failed;
 }
 
-void OutputConsole::noteRefusal(std::size_t heldByte, int errorCode) {
-  state_ = State::Failed;
-  fault_.errorCode = errorCode;
-  // The statement that failed is the one holding the first byte refused.
-  for (std::size_t index = 0; index < heldStatements_; ++index) {
-    if (statements_[index].end > heldByte) {
-      fault_.place = statements_[index].place;
-      fault_.statementNumber = static_cast<std::uint16_t>(statementsGone_ + index + 1);
-      return;
-    }
-  }
-  // It lies in the statement still open; its place comes when it ends.
-  fault_.statementNumber = static_cast<std::uint16_t>(statementsGone_ + heldStatements_ + 1);
-  openStatementRefused_ = true;
-}
-
-void OutputConsole::failAtLastStatement(int errorCode) {
-  state_ = State::Failed;
-  fault_ = {errorCode, lastPlace_, static_cast<std::uint16_t>(statementsGone_ + heldStatements_)};
-}
-
-bool OutputConsole::breakCame() const {
-  return breaks_ != nullptr && breaks_->count() > 0;
+void OutputConsole::failAtLastStatement(int errorCode, State failed) {
+  const BufferedStatement last = buffer_.lastEnded();
+  fault_ = {errorCode, last.place, last.number};
+  state_ = failed;
 }
 
 }  // namespace symbols

@@ -8,20 +8,15 @@
 #include "console/break/breaks.h"
 #include "console/output/console.h"
 #include "console/output/output_handle.h"
+#include "console/output/statement_buffer.h"
 #include "console/output/write_all.h"
 
 namespace symbols {
 
-// When the console hands its text to the system.
-enum class HandOver {
+// When the console flushes its buffer to the system.
+enum class FlushPolicy {
   EachStatement,  // as each statement ends: a terminal shows the listing grow code by code
   WholeRun,       // once, when the run ends: into a pipe or a file nobody watches it grow
-};
-
-// Where one held statement ends in the console's storage, and its place.
-struct StatementEnd {
-  std::uint16_t end = 0;
-  std::uint16_t place = 0;
 };
 
 // Blanks a screen by a call to the system, where the output takes no control
@@ -29,18 +24,17 @@ struct StatementEnd {
 using SystemClear = void (*)(OutputHandle output);
 
 // The console over an output handle (the standard output, in the program). It
-// holds the text of its statements in fixed storage until it hands them over,
-// each in one write as it ends or all of them in one write when the run ends.
-// When the system refuses a byte, the statement that holds it is the one that
-// failed: the same statement, whichever the hand-over.
+// buffers the text of its statements in fixed storage and flushes it as its
+// policy says, each statement in one write as it ends or the whole run in one
+// write when the run ends. When the system refuses a byte, the statement that
+// holds it is the one that failed: the same statement, whichever the policy.
 //
-// It ends the run on a break itself, on the run's own thread, at the next
-// statement or as soon as a write of it returns cut short: it writes what
-// the run had ended and the system has not accepted yet, then ^C and a line
-// end, and closes the output. Handed over a statement at a time (a terminal,
-// which shows the break after what it accepted), a statement the break cut
-// short stays as it was cut. Once the system has refused a byte, a break
-// changes nothing.
+// It ends the run on a break itself, on the run's own thread, as
+// break_rules.h says: it writes the ending, then closes the output. Flushed a
+// statement at a time (a terminal, which shows the break after what it was
+// given), a statement whose write the break ended stays as it was cut;
+// otherwise the ending first writes what the system does not have yet of the
+// ended statements, so that each reaches a pipe or a file exactly once.
 class OutputConsole final : public Console {
  public:
   struct Setup {
@@ -48,8 +42,8 @@ class OutputConsole final : public Console {
     // Takes a failure report that `output` refuses, and every report once
     // `output` is closed.
     OutputHandle reportFallback{};
-    HandOver handOver = HandOver::EachStatement;
-    // Control sequences that clear the screen, held ahead of the first
+    FlushPolicy flush = FlushPolicy::EachStatement;
+    // Control sequences that clear the screen, buffered ahead of the first
     // statement; empty: none.
     std::string_view clearingSequence{};
     // Clears the screen by a call instead; null: none.
@@ -60,9 +54,9 @@ class OutputConsole final : public Console {
     SystemClose close = nullptr;
   };
 
-  // `bytes` and `statements` are the storage; text beyond it is handed over
-  // in pieces, so a whole run should fit. `breaks`, where given, are looked
-  // at while the run goes on.
+  // `bytes` and `statements` are the buffer's storage; text beyond it is
+  // flushed in pieces, so a whole run should fit. `breaks`, where given, are
+  // looked at while the run goes on.
   OutputConsole(const Setup& setup, std::span<char> bytes, std::span<StatementEnd> statements,
                 Breaks* breaks = nullptr);
 
@@ -78,33 +72,30 @@ class OutputConsole final : public Console {
 
  private:
   enum class State {
-    Running,
-    Interrupted,  // a break came: the ending is due, or written
-    Failed,       // the system refused a byte, or the close failed
+    Running,        // statements are buffered and flushed as the policy says
+    BreakAtEnd,     // a break came at a statement's end: the ending is due
+    BreakInFlush,   // a break ended a flush after `writtenBeforeBreak_` bytes: the ending is due
+    RefusedOpen,    // the system refused a byte of the open statement: its place comes at its end
+    Failed,         // the system refused a byte; the output is still open
+    FailedAtClose,  // the close failed: the output is no longer written
+    Complete,       // every statement written, and the output closed
+    EndedByBreak,   // the ending is written and the output closed, or a later break abandoned it
   };
 
   void append(std::string_view text);
-  void handOverHeld();
+  void flushBuffered();
   void endAtBreak();
-  bool writeEnding(std::string_view bytes, std::size_t fromHeldByte);
-  void closeOutput();
-  void noteRefusal(std::size_t heldByte, int errorCode);
-  void failAtLastStatement(int errorCode);
-  [[nodiscard]] bool breakCame() const;
+  // One write of the ending; a later break that ends it ends the run's output.
+  WriteOutcome writeEnding(std::string_view bytes);
+  [[nodiscard]] bool closeOutput();
+  void noteRefusal(std::size_t bufferedByte, int errorCode);
+  void failAtLastStatement(int errorCode, State failed);
 
   Setup setup_;
-  std::span<char> bytes_;
-  std::span<StatementEnd> statements_;
+  StatementBuffer buffer_;
   Breaks* breaks_;
   State state_ = State::Running;
-  std::uint16_t lastPlace_ = 0;        // the place of the latest ended statement
-  std::size_t heldBytes_ = 0;          // ended statements and the open one
-  std::size_t heldStatements_ = 0;     // ended statements held
-  std::size_t statementsGone_ = 0;     // ended statements handed over before those held
-  std::size_t heldAccepted_ = 0;       // held bytes the system accepted before a break
-  bool cutShortByBreak_ = false;       // a break cut short the write of what is held
-  bool openStatementRefused_ = false;  // the fault lies in the statement not ended yet
-  bool outputClosed_ = false;          // the close was tried: the output is no longer written
+  std::size_t writtenBeforeBreak_ = 0;  // in BreakInFlush: the buffered bytes the system has
   OutputFault fault_;
 };
 

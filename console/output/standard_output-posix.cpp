@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "console/output/write_signals.h"
+#include "console/signals/signals.h"
 
 namespace symbols {
 
@@ -25,17 +25,17 @@ std::string_view clearingOfATerminal() {
 OutputConsole::Setup consoleSetupFor(int output, int reportFallback) {
   OutputConsole::Setup setup{.output = output,
                              .reportFallback = reportFallback,
-                             .handOver = HandOver::WholeRun,
+                             .flush = FlushPolicy::WholeRun,
                              .close = systemClose};
   if (::isatty(output) == 1) {
-    setup.handOver = HandOver::EachStatement;
+    setup.flush = FlushPolicy::EachStatement;
     setup.clearingSequence = clearingOfATerminal();
   }
   return setup;
 }
 
 OutputConsole::Setup standardOutputSetup() {
-  ignoreFileSizeLimitSignal();
+  ignoreFileSizeSignal();
   return consoleSetupFor(STDOUT_FILENO, STDERR_FILENO);
 }
 

@@ -26,12 +26,12 @@ void clearConsoleScreen(HANDLE output) {
 OutputConsole::Setup consoleSetupFor(HANDLE output, HANDLE reportFallback) {
   OutputConsole::Setup setup{.output = output,
                              .reportFallback = reportFallback,
-                             .handOver = HandOver::WholeRun,
+                             .flush = FlushPolicy::WholeRun,
                              .close = systemClose};
   DWORD mode = 0;
   if (GetConsoleMode(output, &mode) != 0) {
     // The console's mode is left as the user has it.
-    setup.handOver = HandOver::EachStatement;
+    setup.flush = FlushPolicy::EachStatement;
     if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
       setup.clearingSequence = kHomeAndErase;
     } else {

@@ -3,36 +3,42 @@
 namespace symbols {
 
 WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite write,
-                      Breaks* breaks, BreakRule rule) noexcept {
-  if (breaks == nullptr) {
-    rule = BreakRule::None;
-  }
+                      WriteWatcher* watcher) noexcept {
   WriteOutcome outcome;
-  while (outcome.accepted < bytes.size()) {
+  while (outcome.written < bytes.size()) {
     int error = 0;
     const long written =
-        write(output, bytes.data() + outcome.accepted, bytes.size() - outcome.accepted, error);
-    FailedWrite failed;
+        write(output, bytes.data() + outcome.written, bytes.size() - outcome.written, error);
+    WriteCall call;
+    bool waitInterrupted = false;
     if (written > 0) {
-      outcome.accepted += static_cast<std::size_t>(written);
+      call.written = static_cast<std::size_t>(written);
+      outcome.written += call.written;
+    } else if (written == 0) {
+      outcome.error = kZeroByteWriteError;
+      return outcome;
     } else {
-      // Nothing accepted and no reason given is a failure: retrying would spin.
-      failed = afterFailedWrite(output, written == 0 ? kTookNothing : error);
-      if (failed.error != 0) {
-        outcome.error = failed.error;
-        return outcome;
+      switch (kindOfWriteError(error)) {
+        case WriteErrorKind::Interrupted:
+          call.interrupted = true;
+          break;
+        case WriteErrorKind::WouldBlock:
+          waitInterrupted = waitForRoom(output);
+          call.interrupted = waitInterrupted;
+          break;
+        case WriteErrorKind::Fatal:
+          outcome.error = error;
+          return outcome;
       }
     }
-    if (rule == BreakRule::None) {
+    if (watcher == nullptr) {
       continue;
     }
-    // Looked at after every call, the last one too: on Windows that tells the
-    // control routine that the break has been seen.
-    const int breaksCome = breaks->count();
-    const bool shortOfAll = failed.cutShort || outcome.accepted < bytes.size();
-    if (rule == BreakRule::First ? breaksCome > 0 && shortOfAll
-                                 : breaksCome > 1 && failed.cutShort && failed.stuck) {
-      outcome.stopped = true;
+    call.left = bytes.size() - outcome.written;
+    // Asked only where bytes are left, which a whole write never has.
+    call.noRoom = call.left > 0 && (waitInterrupted || !hasRoom(output));
+    if (watcher->endsWrite(call)) {
+      outcome.ended = true;
       return outcome;
     }
   }

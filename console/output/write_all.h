@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/break/breaks.h"
 #include "console/output/output_handle.h"
 
 namespace symbols {
 
-// One call of the system's write: the bytes it accepted, or -1 with the system's
-// error number (errno, GetLastError()) in `error`. A test puts its own in.
+// One call of the system's write: the bytes it wrote, or -1 with the system's
+// error number (errno, GetLastError()) in `error`, which is set only then. A
+// test puts its own in.
 using SystemWrite = long (*)(OutputHandle output, const char* bytes, std::size_t size,
                              int& error) noexcept;
 
@@ -22,45 +22,61 @@ using SystemClose = int (*)(OutputHandle output) noexcept;
 // The platform's own close.
 int systemClose(OutputHandle output) noexcept;
 
-// The error number for a write call that accepted nothing and named no error.
-extern const int kTookNothing;
+// The error number a write ends with when a call writes zero bytes and names
+// no error: trying again would spin.
+extern const int kZeroByteWriteError;
 
-// What a write call that failed with `error` means.
-struct FailedWrite {
-  int error = 0;          // the error the write ends with; 0: the call may be made again
-  bool cutShort = false;  // a signal (POSIX) or another thread (Windows) cut the call short
-  bool stuck = false;     // and it was waiting for room the output did not have
+// What the error of a failed write call means for the write.
+enum class WriteErrorKind {
+  Interrupted,  // a signal (POSIX) or a cancel from another thread (Windows): call again
+  WouldBlock,   // a non-blocking descriptor has no room: wait for room, then call again
+  Fatal,        // the write fails with this error
 };
 
-// On POSIX an interrupted call is cut short, stuck where the output has no
-// room; a descriptor that would block (non-blocking, left so by another
-// program) is waited for, and a wait cut short is stuck. On Windows a
-// cancelled call is cut short and stuck.
-FailedWrite afterFailedWrite(OutputHandle output, int error) noexcept;
+// Only answers.
+WriteErrorKind kindOfWriteError(int error) noexcept;
 
-// Which breaks leave the rest of a write unwritten.
-enum class BreakRule {
-  None,  // none: a failure report
-  // The run's writes: once a break has come, a call cut short or that accepted
-  // less than it was given ends the write.
-  First,
-  // The ending's writes, after the first break: they go on through later
-  // breaks while they make progress; once a later break has come, a call cut
-  // short while stuck ends the write.
-  LaterWhenStuck,
+// Whether `output` has room for a write that would not wait. Only answers; on
+// Windows, where only a waiting write is cancelled, always false.
+bool hasRoom(OutputHandle output) noexcept;
+
+// Waits until `output` has room. True when the wait was interrupted (by a
+// signal) before the room came. Where the system cannot wait for the
+// descriptor (poll fails), it sleeps a millisecond instead, and the write
+// tries again.
+bool waitForRoom(OutputHandle output) noexcept;
+
+// What one call of a write came to, as its watcher is told.
+struct WriteCall {
+  std::size_t written = 0;   // the bytes this call wrote
+  std::size_t left = 0;      // the bytes of the write still unwritten after it
+  bool interrupted = false;  // it, or its wait for room, was interrupted
+  bool noRoom = false;       // bytes are left and the output has no room for them
+};
+
+// Told of every call of a write, it decides whether the write goes on.
+class WriteWatcher {
+ public:
+  // After each call, the last one too. True ends the write there, its rest
+  // unwritten.
+  virtual bool endsWrite(const WriteCall& call) = 0;
+
+ protected:
+  ~WriteWatcher() = default;
 };
 
 struct WriteOutcome {
-  std::size_t accepted = 0;  // the bytes the system accepted, from the first on
-  int error = 0;             // the system's error number for the write that failed, or 0
-  bool stopped = false;      // a break left the rest unwritten
+  std::size_t written = 0;  // the bytes written, from the first on
+  int error = 0;            // the system's error number for the call that failed, or 0
+  bool ended = false;       // the watcher ended the write, its rest unwritten
 };
 
-// Writes every byte to `output`: a short write goes on with the rest, and a
-// call cut short is made again, unless a break ends the write by `rule`. A
-// call that accepts nothing and names no error is a failure, not a reason to
-// try again. The bytes accepted before a failure stay written.
+// Writes every byte to `output`: after a partial write it goes on with the
+// rest, after an interrupted call it calls again, and a descriptor that would
+// block is waited for; a call that fails otherwise, or writes zero bytes,
+// fails the write. The bytes written before a failure stay written. Where a
+// `watcher` is given, it may end the write after any call.
 WriteOutcome writeAll(OutputHandle output, std::string_view bytes, SystemWrite write = systemWrite,
-                      Breaks* breaks = nullptr, BreakRule rule = BreakRule::None) noexcept;
+                      WriteWatcher* watcher = nullptr) noexcept;
 
 }  // namespace symbols

@@ -1,9 +1,0 @@
-#include "console/output/write_signals.h"
-
-namespace symbols {
-
-void ignoreFileSizeLimitSignal() {}
-
-void ignoreBrokenPipes() {}
-
-}  // namespace symbols
