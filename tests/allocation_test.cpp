@@ -92,7 +92,7 @@ TEST(AllocationTest, TheCounterSeesAnAllocation) {
 struct RunCase {
   const char* name;
   const char* device;
-  HandOver handOver;
+  FlushPolicy flush;
   int status;
 };
 
@@ -111,7 +111,7 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
   }
   const long during = allocationsDuring([] {
     const int output = ::open(runCase.device, O_WRONLY | O_CLOEXEC);
-    support::ProgramConsole program({output, output, runCase.handOver});
+    support::ProgramConsole program({output, output, runCase.flush});
     ClockRandomSource random;
     status = support::runExerciseOn(program.console, random);
     ::close(output);
@@ -122,11 +122,11 @@ TEST_P(RunAllocationTest, ARunAllocatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunAllocationTest,
-    ::testing::Values(RunCase{"WholeRunIntoDevNull", "/dev/null", HandOver::WholeRun, 0},
-                      RunCase{"EachStatementIntoDevNull", "/dev/null", HandOver::EachStatement, 0},
-                      RunCase{"WholeRunIntoDevFull", "/dev/full", HandOver::WholeRun, 110},
-                      RunCase{"EachStatementIntoDevFull", "/dev/full", HandOver::EachStatement,
-                              110}),
+    ::testing::Values(
+        RunCase{"WholeRunIntoDevNull", "/dev/null", FlushPolicy::WholeRun, 0},
+        RunCase{"EachStatementIntoDevNull", "/dev/null", FlushPolicy::EachStatement, 0},
+        RunCase{"WholeRunIntoDevFull", "/dev/full", FlushPolicy::WholeRun, 110},
+        RunCase{"EachStatementIntoDevFull", "/dev/full", FlushPolicy::EachStatement, 110}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

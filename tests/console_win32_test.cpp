@@ -71,18 +71,18 @@ TEST(Win32ConsoleTest, APipeTakesTheWholeRunAndHasNoScreenToClear) {
   const OutputConsole::Setup setup = consoleSetupFor(pipe.writeEnd(), fallback.writeEnd());
   EXPECT_EQ(setup.output, pipe.writeEnd());
   EXPECT_EQ(setup.reportFallback, fallback.writeEnd());
-  EXPECT_EQ(setup.handOver, HandOver::WholeRun);
+  EXPECT_EQ(setup.flush, FlushPolicy::WholeRun);
   EXPECT_TRUE(setup.clearingSequence.empty());
   EXPECT_EQ(setup.clear, nullptr);
   EXPECT_NE(setup.close, nullptr) << "the program's output is closed and checked";
 }
 
 TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
-  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(handOverName(handOver));
+  for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
+    SCOPED_TRACE(flushPolicyName(flush));
     Pipe pipe;
     support::ProgramConsole program(
-        {.output = pipe.writeEnd(), .reportFallback = pipe.writeEnd(), .handOver = handOver});
+        {.output = pipe.writeEnd(), .reportFallback = pipe.writeEnd(), .flush = flush});
     OutputConsole& console = program.console;
     console.clearScreen();
     console.writeInteger(66);
@@ -108,8 +108,8 @@ void PrintTo(const FaultCase& testCase, std::ostream* out) {
 class Win32FaultTest : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
-  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(handOverName(handOver));
+  for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
+    SCOPED_TRACE(flushPolicyName(flush));
     Pipe output;
     Pipe fallback;
     HANDLE target = output.writeEnd();
@@ -123,7 +123,7 @@ TEST_P(Win32FaultTest, AFailedWriteRaisesItsCodeAndTheReportGoesToTheFallback) {
       output.closeRead();
     }
     support::ProgramConsole program(
-        {.output = target, .reportFallback = fallback.writeEnd(), .handOver = handOver});
+        {.output = target, .reportFallback = fallback.writeEnd(), .flush = flush});
     OutputConsole& console = program.console;
     console.writeText("first");
     (void)console.finishStatement(1);
@@ -355,7 +355,7 @@ constexpr int kLastWrite = 0;
 struct BreakMoment {
   const char* name;
   DWORD event;
-  HandOver handOver;
+  FlushPolicy flush;
   At at;
   int number;
 };
@@ -372,7 +372,7 @@ int writeNumber(const BreakMoment& moment) {
   if (moment.number != kLastWrite) {
     return moment.number;
   }
-  return moment.handOver == HandOver::WholeRun ? 1 : static_cast<int>(runStatements().size());
+  return moment.flush == FlushPolicy::WholeRun ? 1 : static_cast<int>(runStatements().size());
 }
 
 // How many statements the run has ended at draw `number`, as a console that
@@ -443,7 +443,7 @@ void runWithAnEvent(const BreakMoment& moment, const std::string& path) {
   writeEvent = moment.event;
   support::ProgramConsole program({.output = file,
                                    .reportFallback = file,
-                                   .handOver = moment.handOver,
+                                   .flush = moment.flush,
                                    .write = breakInAWrite,
                                    .close = systemClose},
                                   &breaks);
@@ -464,7 +464,7 @@ TEST_P(Win32BreakMomentTest, ABreakEndsTheRunAtItsNextStatement) {
   if (moment.at == At::Draw) {
     ended = statementsBeforeDraw(moment.number);
   } else if (moment.at == At::Write) {
-    ended = moment.handOver == HandOver::WholeRun ? statements.size()
+    ended = moment.flush == FlushPolicy::WholeRun ? statements.size()
                                                   : static_cast<std::size_t>(writeNumber(moment));
   }
   const std::size_t written =
@@ -481,8 +481,8 @@ TEST_P(Win32BreakMomentTest, ABreakEndsTheRunAtItsNextStatement) {
   EXPECT_EQ(support::readFile(files.output()), expected);
 }
 
-constexpr auto kWhole = HandOver::WholeRun;
-constexpr auto kEach = HandOver::EachStatement;
+constexpr auto kWhole = FlushPolicy::WholeRun;
+constexpr auto kEach = FlushPolicy::EachStatement;
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, Win32BreakMomentTest,
@@ -505,7 +505,7 @@ void breakWhileTheRunWorks(const ChildFiles& files) {
   SystemBreaks breaks;
   const HANDLE file = createFile(files.output());
   support::ProgramConsole program(
-      {.output = file, .reportFallback = file, .handOver = kEach, .close = systemClose}, &breaks);
+      {.output = file, .reportFallback = file, .flush = kEach, .close = systemClose}, &breaks);
   support::holdPartOfARun(program.console);
   const HANDLE routine = startTheRoutine(CTRL_C_EVENT);
   while (WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
@@ -588,11 +588,9 @@ void routineOnThisThread() {
 void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
   SystemBreaks breaks;
   const StuckPipe pipe;
-  support::ProgramConsole program({.output = pipe.write,
-                                   .reportFallback = pipe.write,
-                                   .handOver = kWhole,
-                                   .close = systemClose},
-                                  &breaks);
+  support::ProgramConsole program(
+      {.output = pipe.write, .reportFallback = pipe.write, .flush = kWhole, .close = systemClose},
+      &breaks);
   support::holdPartOfARun(program.console);
   auto system = [&] {
     pipe.awaitWrite();
@@ -639,7 +637,7 @@ void breakInAStatementsWrite(const ChildFiles& files) {
   SystemBreaks breaks;
   const StuckPipe pipe;
   support::ProgramConsole program(
-      {.output = pipe.write, .reportFallback = pipe.write, .handOver = kEach, .close = systemClose},
+      {.output = pipe.write, .reportFallback = pipe.write, .flush = kEach, .close = systemClose},
       &breaks);
   auto system = [&] {
     std::string received = pipe.take(5);  // CR LF, and three of the eight stars
@@ -761,7 +759,7 @@ void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
   const HANDLE file = createFile(files.output());
   cancelAWriteAfterPart(file, 1, 3);
   support::ProgramConsole program(
-      {.output = file, .reportFallback = file, .handOver = kWhole, .close = systemClose}, &breaks);
+      {.output = file, .reportFallback = file, .flush = kWhole, .close = systemClose}, &breaks);
   support::holdPartOfARun(program.console);
   if (partCase.write == CancelledWrite::TheEndings) {
     breakAndLook(CTRL_C_EVENT);
@@ -803,7 +801,7 @@ void breakAfterTheClose(bool inTheCloseCall, const std::string& path) {
   const HANDLE file = createFile(path);
   support::ProgramConsole program({.output = file,
                                    .reportFallback = file,
-                                   .handOver = kWhole,
+                                   .flush = kWhole,
                                    .close = inTheCloseCall ? closeThenBreak : systemClose},
                                   &breaks);
   support::ScriptedRandom random(support::drawsForGroups(kGroups));
@@ -838,14 +836,14 @@ long refuseThenBreak(HANDLE output, const char* bytes, std::size_t size, int& er
 // In a child process: a whole run into a pipe nobody will read, whose first
 // write the system refuses; a break follows that refusal and the report's on
 // the same output, before the report goes to the file.
-void breakAfterARefusal(HandOver handOver, const std::string& path) {
+void breakAfterARefusal(FlushPolicy flush, const std::string& path) {
   SystemBreaks& breaks = childBreaks();
   const HANDLE report = createFile(path);
   Pipe output;
   output.closeRead();
   support::ProgramConsole program({.output = output.writeEnd(),
                                    .reportFallback = report,
-                                   .handOver = handOver,
+                                   .flush = flush,
                                    .write = refuseThenBreak,
                                    .close = systemClose},
                                   &breaks);
@@ -853,7 +851,7 @@ void breakAfterARefusal(HandOver handOver, const std::string& path) {
   exitWith(support::runExerciseOn(program.console, random));
 }
 
-class Win32AfterAFailureTest : public ::testing::TestWithParam<HandOver> {};
+class Win32AfterAFailureTest : public ::testing::TestWithParam<FlushPolicy> {};
 
 TEST_P(Win32AfterAFailureTest, ABreakWithARefusalChangesNothing) {
   const ChildFiles files;
@@ -861,8 +859,8 @@ TEST_P(Win32AfterAFailureTest, ABreakWithARefusalChangesNothing) {
   EXPECT_EQ(support::readFile(files.output()), "Runtime error 113 at 0001:0001.\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(HandOvers, Win32AfterAFailureTest, ::testing::Values(kEach, kWhole),
-                         [](const auto& info) { return std::string(handOverName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(FlushPolicies, Win32AfterAFailureTest, ::testing::Values(kEach, kWhole),
+                         [](const auto& info) { return std::string(flushPolicyName(info.param)); });
 
 }  // namespace
 }  // namespace symbols

@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "console/break/breaks.h"
 #include "console/output/output_console.h"
 #include "console/output/write_all.h"
 #include "tests/support/printers.h"
+#include "tests/support/scripted_breaks.h"
 
 namespace symbols {
 namespace {
@@ -30,22 +30,7 @@ Handle fakeHandle(std::intptr_t number) {
 const OutputHandle kOutput = fakeHandle(1);
 const OutputHandle kFallback = fakeHandle(2);
 
-// Breaks as a test scripts them: a count the fake system raises inside a
-// chosen write call, and what the ending's preparation was asked.
-class ScriptedBreaks final : public Breaks {
- public:
-  int count() override { return come; }
-  bool prepareEnding(OutputHandle output) override {
-    ++preparations;
-    preparedFor = output;
-    return terminalShowedCaretC;
-  }
-
-  int come = 0;
-  bool terminalShowedCaretC = false;
-  int preparations = 0;
-  OutputHandle preparedFor{};
-};
+using support::ScriptedBreaks;
 
 // What one write call to the output does, counted from the first.
 struct WriteStep {
@@ -62,6 +47,7 @@ struct FakeSystem {
   static inline std::size_t calls = 0;
   static inline int closeError = 0;
   static inline int closes = 0;
+  static inline int closesWhileWakingUp = 0;  // closes made while the wake-ups still ran
   static inline ScriptedBreaks* breaks = nullptr;
 
   static void reset(ScriptedBreaks* scripted) {
@@ -70,6 +56,7 @@ struct FakeSystem {
     calls = 0;
     closeError = 0;
     closes = 0;
+    closesWhileWakingUp = 0;
     breaks = scripted;
   }
   static long write(OutputHandle output, const char* bytes, std::size_t size, int& error) noexcept {
@@ -82,7 +69,7 @@ struct FakeSystem {
       breaks->come = step.breaksAfter;
     }
     if (step.refused) {
-      error = kTookNothing;  // 112 on every platform
+      error = kZeroByteWriteError;  // 112 on every platform
       return -1;
     }
     const std::size_t accepted = std::min(size, step.mostAccepted);
@@ -93,6 +80,7 @@ struct FakeSystem {
   // refused before it did anything.
   static int close(OutputHandle /*output*/) noexcept {
     ++closes;
+    closesWhileWakingUp += breaks->wakingUp ? 1 : 0;
     return closeError;
   }
 };
@@ -101,10 +89,10 @@ class FakeSystemTest : public ::testing::Test {
  protected:
   void SetUp() override { FakeSystem::reset(&breaks_); }
 
-  OutputConsole::Setup setup(HandOver handOver, SystemClose close = FakeSystem::close) const {
+  OutputConsole::Setup setup(FlushPolicy flush, SystemClose close = FakeSystem::close) const {
     return {.output = kOutput,
             .reportFallback = kFallback,
-            .handOver = handOver,
+            .flush = flush,
             .write = FakeSystem::write,
             .close = close};
   }
@@ -128,7 +116,7 @@ class FakeSystemTest : public ::testing::Test {
 };
 
 TEST_F(FakeSystemTest, BeforeTheCloseAReportGoesToTheOutputWhileItTakesIt) {
-  OutputConsole console(setup(HandOver::WholeRun), bytes_, ends_);
+  OutputConsole console(setup(FlushPolicy::WholeRun), bytes_, ends_);
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output(), "Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(fallback(), "");
@@ -139,11 +127,11 @@ TEST_F(FakeSystemTest, BeforeTheCloseAReportGoesToTheOutputWhileItTakesIt) {
 }
 
 TEST_F(FakeSystemTest, OnceTheCloseIsTriedNothingMoreGoesToTheOutputWhateverItReturned) {
-  for (const int closeError : {0, kTookNothing}) {
+  for (const int closeError : {0, kZeroByteWriteError}) {
     SCOPED_TRACE("the close returned " + std::to_string(closeError));
     FakeSystem::reset(&breaks_);
     FakeSystem::closeError = closeError;
-    OutputConsole console(setup(HandOver::WholeRun), bytes_, ends_);
+    OutputConsole console(setup(FlushPolicy::WholeRun), bytes_, ends_);
     writeStatements(console);
     EXPECT_EQ(console.finishRun(), closeError == 0 ? OutputEnd::Complete : OutputEnd::Failed);
     EXPECT_EQ(FakeSystem::closes, 1);
@@ -154,7 +142,7 @@ TEST_F(FakeSystemTest, OnceTheCloseIsTriedNothingMoreGoesToTheOutputWhateverItRe
 }
 
 TEST_F(FakeSystemTest, WithoutACloseTheOutputStaysOpenAndTakesTheReports) {
-  OutputConsole console(setup(HandOver::WholeRun, nullptr), bytes_, ends_);
+  OutputConsole console(setup(FlushPolicy::WholeRun, nullptr), bytes_, ends_);
   writeStatements(console);
   EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
   console.reportFailure("report\r\n");
@@ -165,7 +153,7 @@ TEST_F(FakeSystemTest, WithoutACloseTheOutputStaysOpenAndTakesTheReports) {
 // A break, and what the output holds once the run has ended on it.
 struct BreakCase {
   const char* name;
-  HandOver handOver;
+  FlushPolicy flush;
   int breakAfterStatements;  // seen at the next statement's end; kNoBreak: none at a statement
   std::vector<WriteStep> steps;
   bool terminalShowedCaretC;
@@ -185,8 +173,8 @@ class BreakEndingTest : public FakeSystemTest, public ::testing::WithParamInterf
 TEST_P(BreakEndingTest, EveryEndedStatementOnceThenTheEnding) {
   const BreakCase& breakCase = GetParam();
   FakeSystem::steps = breakCase.steps;
-  breaks_.terminalShowedCaretC = breakCase.terminalShowedCaretC;
-  OutputConsole console(setup(breakCase.handOver), bytes_, ends_, &breaks_);
+  breaks_.caretCShown = breakCase.terminalShowedCaretC;
+  OutputConsole console(setup(breakCase.flush), bytes_, ends_, &breaks_);
   const char* texts[] = {"\r\n", "66 ", "81 ", "74 "};
   bool goesOn = true;
   for (int index = 0; index < 4 && goesOn; ++index) {
@@ -197,18 +185,22 @@ TEST_P(BreakEndingTest, EveryEndedStatementOnceThenTheEnding) {
     goesOn = console.finishStatement(3);
   }
   EXPECT_EQ(goesOn,
-            breakCase.breakAfterStatements == kNoBreak && breakCase.handOver == HandOver::WholeRun);
+            breakCase.breakAfterStatements == kNoBreak && breakCase.flush == FlushPolicy::WholeRun);
   EXPECT_EQ(console.finishRun(), breakCase.end);
   EXPECT_EQ(output(), breakCase.written);
   EXPECT_EQ(FakeSystem::closes, breakCase.closes);
   if (breakCase.end == OutputEnd::Interrupted) {
-    EXPECT_EQ(breaks_.preparations, 1) << "keys discarded and waits cut short, once";
-    EXPECT_EQ(breaks_.preparedFor, kOutput);
+    EXPECT_EQ(breaks_.discards, 1) << "the typed keys discarded, once";
+    EXPECT_EQ(breaks_.askedFor, kOutput) << "the terminal asked about is the output";
+    EXPECT_EQ(breaks_.wakeUpsStarted, 1) << "the ending's waits woken up";
+    EXPECT_FALSE(breaks_.wakingUp) << "and no more once the ending is over";
+    EXPECT_EQ(FakeSystem::closesWhileWakingUp, 0) << "the close is never interrupted";
+    EXPECT_EQ(breaks_.acknowledged, breaks_.come) << "every break counted has been seen";
   }
 }
 
-constexpr auto kWhole = HandOver::WholeRun;
-constexpr auto kEach = HandOver::EachStatement;
+constexpr auto kWhole = FlushPolicy::WholeRun;
+constexpr auto kEach = FlushPolicy::EachStatement;
 constexpr auto kInterrupted = OutputEnd::Interrupted;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,7 +313,7 @@ TEST_F(FakeSystemTest, ARefusedCaretCIsReportedForTheLastStatement) {
 }
 
 TEST_F(FakeSystemTest, AFailedCloseAfterTheEndingIsTheRunsFailure) {
-  FakeSystem::closeError = kTookNothing;
+  FakeSystem::closeError = kZeroByteWriteError;
   OutputConsole console(setup(kWhole), bytes_, ends_, &breaks_);
   writeStatements(console, 2);
   breaks_.come = 1;
@@ -342,7 +334,8 @@ TEST_F(FakeSystemTest, ABreakAfterAFailureChangesNothing) {
   EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
   EXPECT_EQ(console.fault().statementNumber, 1);
   EXPECT_EQ(output(), "");
-  EXPECT_EQ(breaks_.preparations, 0) << "no ending is made ready";
+  EXPECT_EQ(breaks_.discards, 0) << "no ending is made ready";
+  EXPECT_EQ(breaks_.wakeUpsStarted, 0);
 }
 
 TEST_F(FakeSystemTest, ABreakOnceTheRunIsOverChangesNothing) {
@@ -351,7 +344,8 @@ TEST_F(FakeSystemTest, ABreakOnceTheRunIsOverChangesNothing) {
   EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
   breaks_.come = 1;
   EXPECT_EQ(output(), "\r\n66 81 ");
-  EXPECT_EQ(breaks_.preparations, 0);
+  EXPECT_EQ(breaks_.discards, 0);
+  EXPECT_EQ(breaks_.wakeUpsStarted, 0);
 }
 
 TEST_F(FakeSystemTest, TheOpenStatementIsNotPartOfTheEnding) {

@@ -30,14 +30,13 @@ using support::WriteRecorder;
 
 // The set-up of a console over `output`, whose reports go to `fallback`
 // (`output` itself unless given); no screen clearing, no close.
-OutputConsole::Setup setupOver(int output, HandOver handOver, int fallback = -1) {
-  return {
-      .output = output, .reportFallback = fallback < 0 ? output : fallback, .handOver = handOver};
+OutputConsole::Setup setupOver(int output, FlushPolicy flush, int fallback = -1) {
+  return {.output = output, .reportFallback = fallback < 0 ? output : fallback, .flush = flush};
 }
 
 TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
   WriteRecorder recorder;
-  support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::EachStatement));
+  support::ProgramConsole over(setupOver(recorder.writeEnd(), FlushPolicy::EachStatement));
   OutputConsole& console = over.console;
   const std::string line = std::string(80, '*') + "\r\n";
 
@@ -62,7 +61,7 @@ TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) 
 
 TEST(OutputConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
   WriteRecorder recorder;
-  support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
+  support::ProgramConsole over(setupOver(recorder.writeEnd(), FlushPolicy::WholeRun));
   OutputConsole& console = over.console;
   std::string all;
   for (std::size_t statement = 0; statement < kMostRunStatements; ++statement) {
@@ -77,7 +76,7 @@ TEST(OutputConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
 
 TEST(OutputConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
   WriteRecorder recorder;
-  OutputConsole::Setup setup = setupOver(recorder.writeEnd(), HandOver::EachStatement);
+  OutputConsole::Setup setup = setupOver(recorder.writeEnd(), FlushPolicy::EachStatement);
   setup.clearingSequence = kHomeAndErase;
   support::ProgramConsole over(setup);
   OutputConsole& console = over.console;
@@ -88,7 +87,7 @@ TEST(OutputConsoleTest, ClearsATerminalTogetherWithTheFirstStatement) {
 }
 
 // A console with storage for 8 bytes and 2 statement ends.
-class SmallStorageTest : public ::testing::TestWithParam<HandOver> {
+class SmallStorageTest : public ::testing::TestWithParam<FlushPolicy> {
  protected:
   std::array<char, 8> bytes_{};
   std::array<StatementEnd, 2> ends_{};
@@ -122,7 +121,7 @@ TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
     EXPECT_TRUE(console.finishStatement(1));
   }
   EXPECT_EQ(console.finishRun(), OutputEnd::Complete);
-  const std::vector<std::string> expected = GetParam() == HandOver::WholeRun
+  const std::vector<std::string> expected = GetParam() == FlushPolicy::WholeRun
                                                 ? std::vector<std::string>{"abcdef"}
                                                 : std::vector<std::string>{"ab", "cd", "ef"};
   EXPECT_EQ(recorder.writes(), expected);
@@ -152,9 +151,9 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
   ::close(fallback);
 }
 
-INSTANTIATE_TEST_SUITE_P(HandOvers, SmallStorageTest,
-                         ::testing::Values(HandOver::EachStatement, HandOver::WholeRun),
-                         [](const auto& info) { return std::string(handOverName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(FlushPolicies, SmallStorageTest,
+                         ::testing::Values(FlushPolicy::EachStatement, FlushPolicy::WholeRun),
+                         [](const auto& info) { return std::string(flushPolicyName(info.param)); });
 
 // A descriptor set up for one fault, and the code the console must raise.
 struct FaultCase {
@@ -195,12 +194,12 @@ TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
       return;
     }
   }
-  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(handOverName(handOver));
+  for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
+    SCOPED_TRACE(flushPolicyName(flush));
     const int fd = GetParam().open();
     int reportPipe[2];
     ASSERT_TRUE(support::openPipe(reportPipe, true));
-    support::ProgramConsole over(setupOver(fd, handOver, reportPipe[1]));
+    support::ProgramConsole over(setupOver(fd, flush, reportPipe[1]));
     OutputConsole& console = over.console;
 
     console.writeText("first");
@@ -253,7 +252,7 @@ TEST(OutputConsoleTest, AnErrorTheSystemReportsOnlyAtTheCloseFailsTheLastStateme
     const int console = ::dup(output.writeEnd());  // the console's own, which its close ends
     support::ProgramConsole run({.output = console,
                                  .reportFallback = fallback.writeEnd(),
-                                 .handOver = HandOver::WholeRun,
+                                 .flush = FlushPolicy::WholeRun,
                                  .close = close});
     support::ScriptedRandom random(support::drawsForGroups(support::alternatingGroups(10, 3)));
     EXPECT_EQ(support::runExerciseOn(run.console, random), 112);
@@ -271,7 +270,7 @@ TEST(OutputConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
   WriteRecorder output;
   WriteRecorder fallback;
   support::ProgramConsole over(
-      setupOver(output.writeEnd(), HandOver::EachStatement, fallback.writeEnd()));
+      setupOver(output.writeEnd(), FlushPolicy::EachStatement, fallback.writeEnd()));
   OutputConsole& console = over.console;
   console.reportFailure("Runtime error 110 at 0003:0004.\r\n");
   EXPECT_EQ(output.writes(), std::vector<std::string>{"Runtime error 110 at 0003:0004.\r\n"});
@@ -280,7 +279,7 @@ TEST(OutputConsoleTest, AReportGoesToTheOutputWhileItTakesIt) {
 
 TEST(OutputConsoleTest, TheLongestRunFitsTheProgramsStorageAndGoesOutInOneWrite) {
   WriteRecorder recorder;
-  support::ProgramConsole over(setupOver(recorder.writeEnd(), HandOver::WholeRun));
+  support::ProgramConsole over(setupOver(recorder.writeEnd(), FlushPolicy::WholeRun));
   support::ScriptedRandom random(support::drawsForGroups(support::longestRunGroups()));
   ASSERT_EQ(support::runExerciseOn(over.console, random), 0);
   const std::vector<std::string> writes = recorder.writes();

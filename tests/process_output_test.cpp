@@ -93,15 +93,15 @@ class WriteCountTest : public ::testing::TestWithParam<WriteCountCase> {
 };
 
 TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
-  const WriteCountCase& handOver = GetParam();
+  const WriteCountCase& flush = GetParam();
   support::TemporaryDirectory directory;
   const support::Pseudoterminal terminal;
   ChildSetup setup;
   setup.launcher = support::underStrace(directory.file("trace"));
   // LeakSanitizer, in the sanitized build, cannot run under a tracer.
   setup.extraEnvironment = {"TERM=xterm", "ASAN_OPTIONS=detect_leaks=0"};
-  const bool terminalOutput = handOver.output == WriteCountOutput::Terminal;
-  if (handOver.output == WriteCountOutput::File) {
+  const bool terminalOutput = flush.output == WriteCountOutput::Terminal;
+  if (flush.output == WriteCountOutput::File) {
     setup.output = ChildSetup::Output::file(directory.file("out"));
   }
   if (terminalOutput) {
@@ -112,9 +112,8 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   const ChildResult result = runSymbols(setup);
   ASSERT_EQ(result.exitCode(), 0);
 
-  std::string text = handOver.output == WriteCountOutput::File
-                         ? support::readFile(setup.output.path())
-                         : result.out;
+  std::string text =
+      flush.output == WriteCountOutput::File ? support::readFile(setup.output.path()) : result.out;
   if (terminalOutput) {
     text = support::withoutAddedReturns(terminal.readAvailable());
     ASSERT_TRUE(text.starts_with(support::kScreenClearing)) << "a terminal's screen is cleared";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/break/breaks.h"
+#include "console/break/break_rules.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/program_console.h"
 #include "tests/support/run_script.h"

@@ -59,7 +59,7 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
   const OutputConsole::Setup onTerminal = consoleSetupFor(terminal.keyboard(), 2);
   EXPECT_EQ(onTerminal.output, terminal.keyboard());
   EXPECT_EQ(onTerminal.reportFallback, 2);
-  EXPECT_EQ(onTerminal.handOver, HandOver::EachStatement);
+  EXPECT_EQ(onTerminal.flush, FlushPolicy::EachStatement);
   EXPECT_EQ(onTerminal.clearingSequence, kHomeAndErase);
   EXPECT_EQ(onTerminal.clear, nullptr) << "a POSIX terminal is cleared by control sequences only";
   EXPECT_NE(onTerminal.close, nullptr) << "the program's output is closed and checked";
@@ -67,7 +67,7 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
     const OutputConsole::Setup setup = consoleSetupFor(other, 2);
     EXPECT_EQ(setup.output, other);
     EXPECT_EQ(setup.reportFallback, 2);
-    EXPECT_EQ(setup.handOver, HandOver::WholeRun);
+    EXPECT_EQ(setup.flush, FlushPolicy::WholeRun);
     EXPECT_EQ(setup.clearingSequence, "") << "no screen, whatever TERM says";
     EXPECT_EQ(setup.clear, nullptr);
     EXPECT_NE(setup.close, nullptr);
@@ -89,7 +89,7 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesIsClearedWithThem
     term.set(termCase.term);
     const OutputConsole::Setup setup = consoleSetupFor(terminal.keyboard(), 2);
     EXPECT_EQ(setup.clearingSequence, termCase.clearing);
-    EXPECT_EQ(setup.handOver, HandOver::EachStatement) << "a dumb terminal still shows each code";
+    EXPECT_EQ(setup.flush, FlushPolicy::EachStatement) << "a dumb terminal still shows each code";
   }
 }
 

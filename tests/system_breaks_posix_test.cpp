@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "app/run_storage.h"
+#include "console/break/break_rules.h"
 #include "console/output/output_console.h"
 #include "console/output/write_all.h"
 #include "tests/support/descriptors.h"
@@ -242,7 +243,8 @@ TEST(SystemBreaksTest, OnlyTheBreakIsUnblockedOfWhatTheParentBlocked) {
     ::sigprocmask(SIG_BLOCK, nullptr, &afterSetUp);
     ::raise(SIGINT);
     soilTheStack();
-    (void)breaks.prepareEnding(STDOUT_FILENO);
+    breaks.discardTypedKeys();
+    breaks.startWakeUps();
     sigset_t afterPreparing;
     ::sigprocmask(SIG_BLOCK, nullptr, &afterPreparing);
     return changedSignals(before, afterSetUp) + ", then " +
@@ -351,7 +353,7 @@ TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInT
       const int output = caretCCase.output == EndingOutput::ControllingTerminal ? keyboard
                          : caretCCase.output == EndingOutput::AnotherTerminal ? elsewhere.keyboard()
                                                                               : pipeFds[1];
-      return std::string(breaks.prepareEnding(output) ? "shown" : "not shown");
+      return std::string(breaks.terminalShowedCaretC(output) ? "shown" : "not shown");
     });
   });
   ::close(pipeFds[0]);
@@ -415,7 +417,7 @@ TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground)
       }
       SystemBreaks breaks;
       ::raise(SIGINT);
-      (void)breaks.prepareEnding(STDOUT_FILENO);
+      breaks.discardTypedKeys();
       return std::to_string(terminal.keysWaiting()) + " waiting";
     };
     return keysCase.controlling ? asAJob(keyboard, makeReadyToEnd) : makeReadyToEnd();
@@ -471,11 +473,11 @@ TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) 
         for (int come = 0; come < wakeUpCase.breaks; ++come) {
           ::raise(SIGINT);
         }
-        (void)breaks.prepareEnding(pipe.writeEnd());
-        const WriteOutcome outcome =
-            writeAll(pipe.writeEnd(), "^C\n", systemWrite, &breaks, BreakRule::LaterWhenStuck);
-        return std::string(outcome.stopped ? "stopped" : "written") + " after " +
-               std::to_string(outcome.accepted) + " bytes, error " + std::to_string(outcome.error);
+        breaks.startWakeUps();
+        BreakWatch watch(&breaks, WritePurpose::Ending);
+        const WriteOutcome outcome = writeAll(pipe.writeEnd(), "^C\n", systemWrite, &watch);
+        return std::string(outcome.ended ? "stopped" : "written") + " after " +
+               std::to_string(outcome.written) + " bytes, error " + std::to_string(outcome.error);
       },
       [&](pid_t child) {
         if (!goesOn) {
@@ -580,7 +582,7 @@ long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& err
 
 struct BreakCase {
   const char* name;
-  HandOver handOver;
+  FlushPolicy flush;
   std::size_t bytes;       // the console's storage
   std::size_t statements;  // and its end marks
   OutputEnd (*run)(Console&);
@@ -622,7 +624,7 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
     SystemBreaks breaks;
     OutputConsole console({.output = pipeFds[1],
                            .reportFallback = pipeFds[1],
-                           .handOver = breakCase.handOver,
+                           .flush = breakCase.flush,
                            .write = breakInsideAWrite,
                            .close = breakCase.closeAtTheEnd ? systemClose : nullptr},
                           std::span(storage.bytes).first(breakCase.bytes),
@@ -653,8 +655,8 @@ constexpr std::size_t kStatements = support::kProgramStorageStatements;
 // looks at the break, then the ending.
 const std::string kHeldThenCaretC = std::string(support::kEndedPartOfTheRun) + "7^C\r\n";
 const std::string kEndedThenCaretC = std::string(support::kEndedPartOfTheRun) + "^C\r\n";
-constexpr auto kWhole = HandOver::WholeRun;
-constexpr auto kEach = HandOver::EachStatement;
+constexpr auto kWhole = FlushPolicy::WholeRun;
+constexpr auto kEach = FlushPolicy::EachStatement;
 
 INSTANTIATE_TEST_SUITE_P(
     Moments, BreakMomentTest,
@@ -714,7 +716,7 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
   const ChildReport report = inChild([&] {
     SystemBreaks breaks;
     support::ProgramConsole program(
-        {.output = pipeFds[1], .reportFallback = pipeFds[1], .handOver = HandOver::WholeRun},
+        {.output = pipeFds[1], .reportFallback = pipeFds[1], .flush = FlushPolicy::WholeRun},
         &breaks);
     OutputConsole& console = program.console;
     support::holdPartOfARun(console);
@@ -768,7 +770,7 @@ TEST(BreakAfterAFailureTest, ChangesNothing) {
     SystemBreaks breaks;
     support::ProgramConsole program({.output = outputFds[1],
                                      .reportFallback = reportFds[1],
-                                     .handOver = HandOver::WholeRun,
+                                     .flush = FlushPolicy::WholeRun,
                                      .write = refuseOneOutput},
                                     &breaks);
     OutputConsole& console = program.console;

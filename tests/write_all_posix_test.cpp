@@ -19,17 +19,19 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "console/break/break_rules.h"
 #include "console/output/output_console.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/program_console.h"
+#include "tests/support/scripted_breaks.h"
 #include "tests/support/system_calls.h"
 
 namespace symbols {
 namespace {
 
 // The set-up of a console over `output`, whose reports go there too; no close.
-OutputConsole::Setup setupOver(int output, HandOver handOver, SystemWrite write = systemWrite) {
-  return {.output = output, .reportFallback = output, .handOver = handOver, .write = write};
+OutputConsole::Setup setupOver(int output, FlushPolicy flush, SystemWrite write = systemWrite) {
+  return {.output = output, .reportFallback = output, .flush = flush, .write = write};
 }
 
 std::atomic<int> testSignals{0};
@@ -77,7 +79,7 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       blockedAgain = support::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
       received = pipe.read(filler + text.size(), 10000);
     });
-    support::ProgramConsole over(setupOver(pipe.writeEnd(), HandOver::EachStatement));
+    support::ProgramConsole over(setupOver(pipe.writeEnd(), FlushPolicy::EachStatement));
     OutputConsole& console = over.console;
     console.writeText(text);
     EXPECT_TRUE(console.finishStatement(1));
@@ -116,7 +118,8 @@ TEST(WriteAllTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
     PartialWrites::step = step;
     PartialWrites::accepted.clear();
     PartialWrites::asked.clear();
-    OutputConsole console(setupOver(1, HandOver::EachStatement, PartialWrites::write), bytes, ends);
+    OutputConsole console(setupOver(1, FlushPolicy::EachStatement, PartialWrites::write), bytes,
+                          ends);
     console.writeText(text);
     EXPECT_TRUE(console.finishStatement(7));
     EXPECT_EQ(PartialWrites::accepted, text);
@@ -134,24 +137,13 @@ long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
 }
 
 TEST(WriteAllTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
-  support::ProgramConsole program(setupOver(1, HandOver::EachStatement, takesNothing));
+  support::ProgramConsole program(setupOver(1, FlushPolicy::EachStatement, takesNothing));
   OutputConsole& console = program.console;
   console.writeText("ab");
   EXPECT_FALSE(console.finishStatement(2)) << "and no endless retry";
   EXPECT_EQ(console.fault().errorCode, 112);
   EXPECT_EQ(console.fault().statementNumber, 1);
 }
-
-// Breaks as a test fixes them: a count that stays as it is.
-class FixedBreaks final : public Breaks {
- public:
-  explicit FixedBreaks(int come) : come_(come) {}
-  int count() override { return come_; }
-  bool prepareEnding(OutputHandle /*output*/) override { return false; }
-
- private:
-  int come_;
-};
 
 // What the output does while the write goes on, on a pipe of the test's.
 enum class Moment {
@@ -166,10 +158,11 @@ enum class Moment {
 
 struct RuleCase {
   const char* name;
-  BreakRule rule;
+  WritePurpose purpose;
   int breaks;  // the breaks come before the write
   Moment moment;
-  bool stopped;  // the rest is left unwritten; else every byte goes out
+  bool stopped;              // the rest is left unwritten; else every byte goes out
+  int breaksWithSignal = 0;  // the breaks the signal brings, counted by its handler
 };
 
 void PrintTo(const RuleCase& ruleCase, std::ostream* out) {
@@ -178,15 +171,21 @@ void PrintTo(const RuleCase& ruleCase, std::ostream* out) {
 
 // The read end the signal's handler empties; -1: none.
 int emptiedOnSignal = -1;
+// The breaks the signal's handler counts, and how many it adds.
+support::ScriptedBreaks* breaksOnSignal = nullptr;
+int breaksWithSignal = 0;
 
 void onSignalEmptying(int /*signal*/) {
   char buffer[4096];
   while (emptiedOnSignal >= 0 && ::read(emptiedOnSignal, buffer, sizeof buffer) > 0) {
   }
+  if (breaksOnSignal != nullptr) {
+    breaksOnSignal->come += breaksWithSignal;
+  }
   testSignals.fetch_add(1);  // taken, and the pipe empty
 }
 
-class BreakRuleTest : public ::testing::TestWithParam<RuleCase> {
+class BreakWatchTest : public ::testing::TestWithParam<RuleCase> {
  protected:
   void SetUp() override {
     support::skipUnlessThreadWaitsVisible();
@@ -197,13 +196,14 @@ class BreakRuleTest : public ::testing::TestWithParam<RuleCase> {
   void TearDown() override {
     ::sigaction(SIGUSR1, &previous_, nullptr);
     emptiedOnSignal = -1;
+    breaksOnSignal = nullptr;
   }
 
  private:
   struct sigaction previous_ {};
 };
 
-TEST_P(BreakRuleTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
+TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
   const RuleCase& ruleCase = GetParam();
   const Moment moment = ruleCase.moment;
   support::FullPipe pipe;
@@ -262,26 +262,31 @@ TEST_P(BreakRuleTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
     }
     received = pipe.read(ahead + text.size(), 10000);
   });
-  FixedBreaks breaks(ruleCase.breaks);
-  const WriteOutcome outcome = writeAll(pipe.writeEnd(), text, systemWrite, &breaks, ruleCase.rule);
+  support::ScriptedBreaks breaks;
+  breaks.come = ruleCase.breaks;
+  breaksOnSignal = &breaks;
+  breaksWithSignal = ruleCase.breaksWithSignal;
+  BreakWatch watch(&breaks, ruleCase.purpose);
+  const WriteOutcome outcome = writeAll(pipe.writeEnd(), text, systemWrite, &watch);
   written = true;
   otherSide.join();
   EXPECT_TRUE(waited) << "the write waited where the case has it wait";
   EXPECT_EQ(outcome.error, 0);
-  EXPECT_EQ(outcome.stopped, ruleCase.stopped);
+  EXPECT_EQ(outcome.ended, ruleCase.stopped);
   const std::size_t part = fromEmpty ? capacity : 0;
-  EXPECT_EQ(outcome.accepted, ruleCase.stopped ? part : text.size());
+  EXPECT_EQ(outcome.written, ruleCase.stopped ? part : text.size());
   if (!ruleCase.stopped) {
     ASSERT_EQ(received.size(), ahead + text.size());
     EXPECT_EQ(received.substr(ahead), text) << "every byte once, in order";
   }
 }
 
-constexpr auto kFirst = BreakRule::First;
-constexpr auto kLater = BreakRule::LaterWhenStuck;
+constexpr auto kFirst = WritePurpose::RunText;
+constexpr auto kLater = WritePurpose::Ending;
+constexpr auto kReport = WritePurpose::FailureReport;
 
 INSTANTIATE_TEST_SUITE_P(
-    Rules, BreakRuleTest,
+    Rules, BreakWatchTest,
     ::testing::Values(
         // The run's writes: once a break has come, a call cut short or short
         // ends the write.
@@ -312,7 +317,22 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"LaterWhenStuckGoesOnAfterAWaitCutShortBeforeALaterBreak", kLater, 1,
                  Moment::WaitCutShort, false},
         RuleCase{"LaterWhenStuckStopsAWaitCutShortAfterALaterBreak", kLater, 2,
-                 Moment::WaitCutShort, true}),
+                 Moment::WaitCutShort, true},
+        // A failure report: finished while it makes progress, abandoned by a
+        // break that comes while it waits for room, and only by such a break.
+        RuleCase{"ReportGoesOnWithoutABreak", kReport, 0, Moment::CutShortWhileStuck, false},
+        RuleCase{"ReportGoesOnThroughABreakFromBeforeIt", kReport, 1, Moment::CutShortWhileStuck,
+                 false},
+        RuleCase{"ReportStopsAtABreakWhileItWaits", kReport, 0, Moment::CutShortWhileStuck, true,
+                 1},
+        RuleCase{"ReportStopsAtALaterBreakWhileItWaits", kReport, 1, Moment::CutShortWhileStuck,
+                 true, 1},
+        RuleCase{"ReportGoesOnAtABreakWhereThereIsRoom", kReport, 0, Moment::CutShortWithRoom,
+                 false, 1},
+        RuleCase{"ReportStopsAtABreakThatInterruptsItsWait", kReport, 0, Moment::WaitCutShort, true,
+                 1},
+        RuleCase{"ReportWaitsForANonBlockingOutput", kReport, 1, Moment::WouldBlockForAMoment,
+                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

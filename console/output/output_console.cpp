@@ -78,6 +78,7 @@ OutputEnd OutputConsole::finishRun() {
     case State::Complete:
       return OutputEnd::Complete;
     case State::EndedByBreak:
+    case State::AbandonedAtBreak:
       return OutputEnd::Interrupted;
     default:
       return OutputEnd::Failed;
@@ -87,7 +88,7 @@ OutputEnd OutputConsole::finishRun() {
 void OutputConsole::reportFailure(std::string_view line) {
   ignoreBrokenPipeSignal();
   BreakWatch watch(breaks_, WritePurpose::FailureReport);
-  if (state_ != State::FailedAtClose) {
+  if (!closeTried()) {
     const WriteOutcome outcome = writeAll(setup_.output, line, setup_.write, &watch);
     if (outcome.error == 0) {
       return;  // written, or abandoned at a break
@@ -168,7 +169,7 @@ WriteOutcome OutputConsole::writeEnding(std::string_view bytes) {
   BreakWatch watch(breaks_, WritePurpose::Ending);
   const WriteOutcome outcome = writeAll(setup_.output, bytes, setup_.write, &watch);
   if (outcome.ended) {
-    state_ = State::EndedByBreak;  // a later break found the output without room
+    state_ = State::AbandonedAtBreak;
   }
   return outcome;
 }
@@ -183,6 +184,11 @@ bool OutputConsole::closeOutput() {
     return false;
   }
   return true;
+}
+
+bool OutputConsole::closeTried() const {
+  return setup_.close != nullptr && (state_ == State::Complete || state_ == State::EndedByBreak ||
+                                     state_ == State::FailedAtClose);
 }
 
 void OutputConsole::noteRefusal(std::size_t bufferedByte, int errorCode) {

@@ -79,7 +79,8 @@ class OutputConsole final : public Console {
     Failed,         // the system refused a byte; the output is still open
     FailedAtClose,  // the close failed: the output is no longer written
     Complete,       // every statement written, and the output closed
-    EndedByBreak,   // the ending is written and the output closed, or a later break abandoned it
+    EndedByBreak,   // the ending is written and the output closed
+    AbandonedAtBreak,  // a later break found the output without room: the ending left unwritten
   };
 
   void append(std::string_view text);
@@ -88,6 +89,8 @@ class OutputConsole final : public Console {
   // One write of the ending; a later break that ends it ends the run's output.
   WriteOutcome writeEnding(std::string_view bytes);
   [[nodiscard]] bool closeOutput();
+  // Once its close is tried the output is no longer the run's, whatever the close returned.
+  [[nodiscard]] bool closeTried() const;
   void noteRefusal(std::size_t bufferedByte, int errorCode);
   void failAtLastStatement(int errorCode, State failed);
 

@@ -16,10 +16,11 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "console/break/breaks.h"
+#include "console/break/break_rules.h"
 #include "console/output/output_console.h"
 #include "tests/support/printers.h"
 #include "tests/support/run_text.h"
+#include "tests/support/scripted_breaks.h"
 
 namespace symbols::support {
 
@@ -69,7 +70,7 @@ struct Statement {
 };
 
 struct Case {
-  HandOver handOver = HandOver::EachStatement;
+  FlushPolicy flush = FlushPolicy::EachStatement;
   std::size_t storage = 1;
   std::size_t marks = 1;
   bool clearFirst = false;
@@ -95,7 +96,7 @@ constexpr char kExtraChar = '#';
 Case readCase(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
   Case c;
-  c.handOver = in.below(2) == 0 ? HandOver::EachStatement : HandOver::WholeRun;
+  c.flush = in.below(2) == 0 ? FlushPolicy::EachStatement : FlushPolicy::WholeRun;
   c.storage = 1 + in.below(64);
   c.marks = 1 + in.below(8);
   const std::size_t count = in.below(41);
@@ -169,7 +170,7 @@ class ScriptedSystem {
     Interruption interruption = Interruption::CutShortStuck;
   };
 
-  explicit ScriptedSystem(const Case& c) : case_(c) {}
+  ScriptedSystem(const Case& c, ScriptedBreaks& breaks) : case_(c), breaks_(breaks) {}
 
   Call write(std::string_view offered) {
     offers_.emplace_back(offered);
@@ -205,9 +206,9 @@ class ScriptedSystem {
     return case_.close == CloseKind::Fails ? EIO : 0;
   }
 
-  void raiseBreak() { ++breaks_; }
+  void raiseBreak() { ++breaks_.come; }
 
-  int breaks() const { return breaks_; }
+  int breaks() const { return breaks_.come; }
   bool raisedInClose() const { return raisedInClose_; }
   int closes() const { return closes_; }
   const std::string& sink() const { return sink_; }
@@ -218,7 +219,7 @@ class ScriptedSystem {
   std::string sink_;  // every byte the output accepted
   std::vector<std::string> offers_;
   std::size_t step_ = 0;
-  int breaks_ = 0;
+  ScriptedBreaks& breaks_;
   int closes_ = 0;
   bool raisedInClose_ = false;
 };
@@ -417,41 +418,22 @@ int scriptedClose(OutputHandle /*output*/) noexcept {
   return runningSystem->close();
 }
 
-class ScriptedBreaks final : public Breaks {
- public:
-  ScriptedBreaks(const ScriptedSystem& system, bool terminalShowed)
-      : system_(system), terminalShowed_(terminalShowed) {}
-
-  int count() override { return system_.breaks(); }
-  bool prepareEnding(OutputHandle output) override {
-    ++preparations;
-    preparedFor = output;
-    return terminalShowed_;
-  }
-
-  int preparations = 0;
-  OutputHandle preparedFor{};
-
- private:
-  const ScriptedSystem& system_;
-  bool terminalShowed_;
-};
-
 // The console over the scripted system, driven as the run drives it: it stops
 // at the first statement that says so, then finishes the run.
 Outcome runConsole(const Case& c, std::string& problem) {
-  ScriptedSystem system(c);
+  ScriptedBreaks breaks;
+  breaks.caretCShown = c.terminalShowed;
+  ScriptedSystem system(c, breaks);
   runningSystem = &system;
   runningFailure = c.failure;
   strayWrites = 0;
   noInterrupter = false;
-  ScriptedBreaks breaks(system, c.terminalShowed);
   std::vector<char> storage(c.storage);
   std::vector<StatementEnd> marks(c.marks);
   OutputConsole::Setup setup;
   setup.output = outputs().output;
   setup.reportFallback = -1;
-  setup.handOver = c.handOver;
+  setup.flush = c.flush;
   setup.clearingSequence = c.clearFirst ? kScreenClearing : std::string_view();
   setup.write = scriptedWrite;
   setup.close = c.close == CloseKind::None ? nullptr : scriptedClose;
@@ -498,9 +480,15 @@ Outcome runConsole(const Case& c, std::string& problem) {
   outcome.offers = system.offers();
   outcome.fault = console.fault();
   outcome.closes = system.closes();
-  outcome.preparations = breaks.preparations;
-  if (breaks.preparations > 0 && breaks.preparedFor != outputs().output) {
-    problem = "the ending was made ready for another handle than the output";
+  outcome.preparations = breaks.discards;
+  if (breaks.wakeUpsStarted != breaks.discards) {
+    problem = "the ending's waits were not woken up once, as its keys were discarded";
+  }
+  if (breaks.wakingUp) {
+    problem = "the ending's wake-ups still run after the run's end";
+  }
+  if (breaks.discards > 0 && breaks.askedFor != outputs().output) {
+    problem = "the terminal asked about was another handle than the output";
   }
   if (noInterrupter) {
     problem = "no signal handler to cut short a wait for room";
@@ -533,7 +521,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
 //   the last ended statement. Nothing is written after it.
 class Model {
  public:
-  explicit Model(const Case& c) : case_(c), system_(c) {
+  explicit Model(const Case& c) : case_(c), system_(c, breaks_) {
     whole_ = c.clearFirst ? std::string(kScreenClearing) : std::string();
     for (const Statement& statement : c.statements) {
       starts_.push_back(whole_.size());
@@ -578,7 +566,7 @@ class Model {
   void collect(std::size_t count) {
     for (; count > 0 && running(); --count) {
       if (collected_ - heldFrom_ == case_.storage) {
-        handOver();
+        flush();
       }
       if (running()) {
         ++collected_;
@@ -588,15 +576,15 @@ class Model {
 
   bool finishStatement(std::size_t index) {
     if (running() && heldEnds_ == case_.marks) {
-      handOver();
+      flush();
     }
     if (running()) {
       ++heldEnds_;
       ended_ = index + 1;
       if (system_.breaks() > 0) {
         state_ = State::AtBreak;
-      } else if (case_.handOver == HandOver::EachStatement) {
-        handOver();
+      } else if (case_.flush == FlushPolicy::EachStatement) {
+        flush();
       }
     }
     return running();
@@ -604,7 +592,7 @@ class Model {
 
   void finishRun() {
     if (running()) {
-      handOver();
+      flush();
     }
     if (running() && system_.breaks() > 0) {
       state_ = State::AtBreak;
@@ -621,7 +609,7 @@ class Model {
     }
   }
 
-  void handOver() {
+  void flush() {
     if (collected_ > heldFrom_) {
       std::size_t accepted = 0;
       const std::string_view held =
@@ -647,7 +635,7 @@ class Model {
     const std::size_t endedEnd = ended_ == 0 ? 0 : ends_[ended_ - 1];
     const std::size_t accepted = system_.sink().size();
     std::string_view rest;
-    const bool cutStays = case_.handOver == HandOver::EachStatement && cutByBreak_;
+    const bool cutStays = case_.flush == FlushPolicy::EachStatement && cutByBreak_;
     if (!cutStays && accepted < endedEnd) {
       rest = std::string_view(whole_).substr(accepted, endedEnd - accepted);
     }
@@ -719,6 +707,7 @@ class Model {
   }
 
   const Case& case_;
+  ScriptedBreaks breaks_;  // the model's own count, raised as the case says
   ScriptedSystem system_;
   std::string whole_;  // every byte the run gives the console, in order
   std::vector<std::size_t> starts_;
@@ -762,7 +751,7 @@ std::string shown(const std::vector<std::string>& offers) {
 }
 
 std::string describe(const Case& c) {
-  std::string text = c.handOver == HandOver::EachStatement ? "each statement handed over"
+  std::string text = c.flush == FlushPolicy::EachStatement ? "each statement handed over"
                                                            : "the whole run handed over";
   text += "; storage " + std::to_string(c.storage) + " bytes, " + std::to_string(c.marks) +
           " statement ends";

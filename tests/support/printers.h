@@ -6,13 +6,13 @@
 
 namespace symbols {
 
-// A hand-over's name, for test names, traces and messages.
-inline const char* handOverName(HandOver handOver) {
-  return handOver == HandOver::WholeRun ? "WholeRun" : "EachStatement";
+// A flush policy's name, for test names, traces and messages.
+inline const char* flushPolicyName(FlushPolicy flush) {
+  return flush == FlushPolicy::WholeRun ? "WholeRun" : "EachStatement";
 }
 
-inline void PrintTo(HandOver handOver, std::ostream* out) {
-  *out << handOverName(handOver);
+inline void PrintTo(FlushPolicy flush, std::ostream* out) {
+  *out << flushPolicyName(flush);
 }
 
 // How a run's output ended, in a word, for traces and messages.

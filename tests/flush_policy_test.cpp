@@ -38,7 +38,7 @@ void PrintTo(const Outcome& outcome, std::ostream* out) {
        << outcome.status;
 }
 
-class HandOverTest : public ::testing::Test {
+class FlushPolicyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousPipe_ = std::signal(SIGPIPE, SIG_IGN);
@@ -56,8 +56,8 @@ class HandOverTest : public ::testing::Test {
 
   // Runs the scripted groups into `output` with the program's own console
   // and storage.
-  Outcome run(const std::vector<std::string>& groups, HandOver handOver, int output) {
-    support::ProgramConsole program({output, fallback_[1], handOver});
+  Outcome run(const std::vector<std::string>& groups, FlushPolicy flush, int output) {
+    support::ProgramConsole program({output, fallback_[1], flush});
     support::ScriptedRandom random(support::drawsForGroups(groups));
     Outcome outcome;
     outcome.status = support::runExerciseOn(program.console, random);
@@ -66,12 +66,12 @@ class HandOverTest : public ::testing::Test {
   }
 
   // Runs into a fresh file that the system lets grow to `limit` bytes.
-  Outcome runUnderLimit(const std::vector<std::string>& groups, HandOver handOver, rlim_t limit) {
+  Outcome runUnderLimit(const std::vector<std::string>& groups, FlushPolicy flush, rlim_t limit) {
     const int file = support::openAnonymousFile();
     EXPECT_GE(file, 0);
     const rlimit cut{limit, limit_.rlim_max};
     EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
-    Outcome outcome = run(groups, handOver, file);
+    Outcome outcome = run(groups, flush, file);
     ::setrlimit(RLIMIT_FSIZE, &limit_);
     ::lseek(file, 0, SEEK_SET);
     outcome.kept = support::readToEnd(file);
@@ -120,7 +120,7 @@ std::vector<RunCase> runCases() {
       {"LongestOfTheMostStatements", support::longestRunGroups()}};
 }
 
-TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
+TEST_F(FlushPolicyTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
   for (const RunCase& runCase : runCases()) {
     SCOPED_TRACE(runCase.name);
     support::CapturingConsole whole;
@@ -130,31 +130,31 @@ TEST_F(HandOverTest, AFileSizeLimitAtEveryOffsetGivesTheSameOutcomeEitherWay) {
 
     for (std::size_t limit = 0; limit <= size; ++limit) {
       const Outcome expected = expectedAfter(whole, limit, 111);
-      for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-        const Outcome outcome = runUnderLimit(runCase.groups, handOver, limit);
-        ASSERT_EQ(outcome, expected) << handOverName(handOver) << ", limit " << limit << ": "
+      for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
+        const Outcome outcome = runUnderLimit(runCase.groups, flush, limit);
+        ASSERT_EQ(outcome, expected) << flushPolicyName(flush) << ", limit " << limit << ": "
                                      << outcome.report << " against " << expected.report;
       }
     }
   }
 }
 
-TEST_F(HandOverTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
+TEST_F(FlushPolicyTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay) {
   const std::vector<std::string> groups = runCases().front().groups;
   support::skipWithoutDevice("/dev/full");
   if (IsSkipped()) {
     return;
   }
-  for (const HandOver handOver : {HandOver::EachStatement, HandOver::WholeRun}) {
-    SCOPED_TRACE(handOverName(handOver));
+  for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
+    SCOPED_TRACE(flushPolicyName(flush));
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    Outcome outcome = run(groups, handOver, full);
+    Outcome outcome = run(groups, flush, full);
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));
     ::close(full);
 
     const int noReader = support::pipeWithoutReader();
     ASSERT_GE(noReader, 0);
-    outcome = run(groups, handOver, noReader);
+    outcome = run(groups, flush, noReader);
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 113 at 0001:0001.\r\n", 113}));
     ::close(noReader);
   }
