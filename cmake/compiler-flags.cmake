@@ -73,6 +73,8 @@ function(symbols_link_statically target)
     message(STATUS "${target}: the C++ runtime linked in (${CMAKE_MSVC_RUNTIME_LIBRARY})")
   elseif(SYMBOLS_STATIC_LINKS)
     target_link_options(${target} PRIVATE -static)
+    # A test starts it with no descriptor left to open, which a dynamic loader cannot.
+    set_property(TARGET ${target} PROPERTY SYMBOLS_LINKED_STATICALLY ON)
     message(STATUS "${target}: linked statically")
   else()
     message(STATUS "${target}: no static program links here: linked as the platform links")

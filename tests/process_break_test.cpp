@@ -35,31 +35,10 @@ using support::ChildResult;
 using support::ChildSetup;
 using support::runSymbols;
 
-// The break tests wait for the program to block in a write, which takes the
-// right to look at a child's system calls, and a kernel that shows the
-// program's own.
+// The break tests wait for the program to block in a write.
 class BreakTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    support::skipWhenEmulated(
-        "/proc/PID/syscall and SigCgt show the emulator's own system calls and handlers, so the "
-        "program's blocked write and its taken break cannot be waited for");
-    if (IsSkipped()) {
-      return;
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::pause();
-      ::_exit(0);
-    }
-    const bool visible = support::systemCallsVisible(child);
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    if (!visible) {
-      support::skipOrFailUnderCi(
-          "no right to look at a child's system calls: its blocked write cannot be waited for");
-    }
-  }
+  void SetUp() override { support::skipUnlessChildWaitsVisible(); }
 };
 
 struct BreakRun {
@@ -133,6 +112,29 @@ TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce)
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(blocked.pipe().readAfterFiller(), "") << "nothing written after the stuck write";
+}
+
+// The run fails on a full device, and its report waits for room on a standard
+// error nobody reads: a break ends the program at once with the failure's
+// code, the report abandoned, with no ^C in its place.
+TEST_F(BreakTest, ABreakWhileTheFailureReportWaitsForRoomEndsWithTheFailuresCode) {
+  support::skipWithoutDevice("/dev/full");
+  if (IsSkipped()) {
+    return;
+  }
+  support::FullPipe errors;
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::file("/dev/full");
+  setup.errorFd = errors.writeEnd();
+  support::Child child(setup);
+  errors.closeWriteEnd();
+  const pid_t program = child.pid();
+  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "the report waits for room";
+  ::kill(program, SIGINT);
+  const ChildResult result = child.finish();
+  EXPECT_EQ(result.signal(), 0);
+  EXPECT_EQ(result.exitCode(), 110);
+  EXPECT_EQ(errors.readAfterFiller(), "");
 }
 
 // An output that takes nothing: a full pipe nobody reads, or a terminal whose

@@ -22,6 +22,7 @@
 #include "tests/support/files.h"
 #include "tests/support/run_text.h"
 #include "tests/support/strace.h"
+#include "tests/support/system_calls.h"
 #include "tests/support/test_tools.h"
 
 namespace symbols {
@@ -194,6 +195,32 @@ TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
   const ChildResult result = runSymbols(setup);
   ::close(deadError);
   EXPECT_EQ(result.exitCode(), GetParam().code) << "signal " << result.signal();
+}
+
+// Started with no descriptor left to open, the program cannot have poll watch
+// its output: a full non-blocking pipe is waited for another way, a pause at a
+// time, and the run completes, for nothing refused a byte.
+TEST(NoRoomTest, AWaitPollCannotMakeIsNoWriteError) {
+  if (!SYMBOLS_PROGRAM_STATIC) {
+    GTEST_SKIP() << "a dynamically linked program cannot load without a descriptor to open";
+  }
+  support::skipUnlessChildWaitsVisible();
+  if (IsSkipped()) {
+    return;
+  }
+  support::FullPipe pipe;
+  pipe.setWriterNonBlocking();
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::descriptor(pipe.writeEnd());
+  setup.openFilesLimit = 0;
+  support::Child child(setup);
+  pipe.closeWriteEnd();
+  ASSERT_TRUE(support::waitUntilBlockedIn(SYS_clock_nanosleep, child.pid(), 0, 10))
+      << "waiting for room a pause at a time";
+  std::string run = pipe.readAfterFiller();
+  ChildResult result = child.finish();
+  result.out = std::move(run);
+  expectWholeRun(result);
 }
 
 TEST(BrokenPipeTest, EndsTheProgramQuietlyBySigpipe) {

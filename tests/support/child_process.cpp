@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -172,6 +173,10 @@ void placeAs(int target, int fd, int errWrite) {
     const rlimit limit{*setup.fileSizeLimit, *setup.fileSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (setup.openFilesLimit) {
+    const rlimit limit{*setup.openFilesLimit, *setup.openFilesLimit};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
   ::execve(argv[0], argv, envp);
   ::_exit(127);
 }
@@ -265,12 +270,14 @@ ChildResult Child::finish() {
       open.push_back({fd, POLLIN, 0});
     }
   }
+  bool killed = false;
   while (!open.empty()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       ADD_FAILURE() << "the program ran for 30 seconds: killed";
       ::kill(pid_, SIGKILL);
+      killed = true;
       break;
     }
     if (::poll(open.data(), open.size(), static_cast<int>(left.count())) <= 0) {
@@ -292,7 +299,20 @@ ChildResult Child::finish() {
       }
     }
   }
-  ::waitpid(pid_, &result.waitStatus, 0);
+  // With no pipe to read to its end (an output and an error of the test's
+  // own), the same 30 seconds bound the wait for the program's exit.
+  while (!killed && ::waitpid(pid_, &result.waitStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ADD_FAILURE() << "the program ran for 30 seconds: killed";
+      ::kill(pid_, SIGKILL);
+      killed = true;
+      break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  if (killed) {
+    ::waitpid(pid_, &result.waitStatus, 0);
+  }
   if (stopsRead_ >= 0 && ::read(stopsRead_, &result.stops, sizeof result.stops) !=
                              static_cast<ssize_t>(sizeof result.stops)) {
     result.stops = 0;

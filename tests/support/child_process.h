@@ -91,6 +91,7 @@ struct ChildSetup {
   bool ignoreSigint = false;
   bool blockSigint = false;  // started with SIGINT blocked, as some parents leave it
   std::optional<rlim_t> fileSizeLimit;
+  std::optional<rlim_t> openFilesLimit;  // 0 leaves a dynamically linked program unable to load
   std::vector<std::string> arguments;
   // A program to start the program through, such as a tracer, with its own
   // arguments; the program's path and arguments follow them.

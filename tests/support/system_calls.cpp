@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/test_tools.h"
@@ -80,6 +82,27 @@ void skipUnlessThreadWaitsVisible() {
   }
   if (currentThread() == 0 || !systemCallsVisible(::getpid())) {
     GTEST_SKIP() << "this system does not show where a thread waits (/proc/PID/task/TID/syscall)";
+  }
+}
+
+void skipUnlessChildWaitsVisible() {
+  skipWhenEmulated(
+      "/proc/PID/syscall and SigCgt show the emulator's own system calls and handlers, so the "
+      "program's waiting call and its taken break cannot be waited for");
+  if (::testing::Test::IsSkipped()) {
+    return;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const bool visible = systemCallsVisible(child);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  if (!visible) {
+    skipOrFailUnderCi(
+        "no right to look at a child's system calls: its waiting call cannot be waited for");
   }
 }
 

@@ -20,6 +20,13 @@ bool systemCallsVisible(pid_t pid);
 // IsSkipped().
 void skipUnlessThreadWaitsVisible();
 
+// Skips the current test where it cannot see which system call a child
+// process waits in: under an emulator, whose /proc shows its own calls and
+// handlers, or without the right to look at a child's calls (fails it under
+// CI). Call from a fixture's SetUp, or return from the test after it when
+// IsSkipped().
+void skipUnlessChildWaitsVisible();
+
 // The calling thread's id, as the kernel names it among the process's tasks;
 // 0 where the system has no such id to give.
 pid_t currentThread();
