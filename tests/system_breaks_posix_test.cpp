@@ -18,6 +18,7 @@
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -251,6 +252,25 @@ TEST(SystemBreaksTest, OnlyTheBreakIsUnblockedOfWhatTheParentBlocked) {
            changedSignals(afterSetUp, afterPreparing);
   });
   EXPECT_EQ(report.told, std::to_string(SIGINT) + ", then " + std::to_string(SIGALRM));
+}
+
+// The wake-ups run from their start to their stop: none is left armed for the
+// close, which an interrupted close would report as done.
+TEST(SystemBreaksTest, TheWakeUpTimerRunsOnlyBetweenItsStartAndItsStop) {
+  const ChildReport report = inChild([] {
+    SystemBreaks breaks;
+    const auto armed = [] {
+      itimerval timer{};
+      ::getitimer(ITIMER_REAL, &timer);
+      return timer.it_interval.tv_usec != 0 || timer.it_interval.tv_sec != 0 ? "armed" : "disarmed";
+    };
+    std::string states = armed();
+    breaks.startWakeUps();
+    states += std::string(", ") + armed();
+    breaks.stopWakeUps();
+    return states + ", " + armed();
+  });
+  EXPECT_EQ(report.told, "disarmed, armed, disarmed");
 }
 
 // The ^C decision: the terminal has shown ^C for the break only when the
