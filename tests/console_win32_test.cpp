@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "console/break/break_rules.h"
 #include "console/break/breaks.h"
 #include "console/break/console_control-win32.h"
 #include "console/break/system_breaks.h"
