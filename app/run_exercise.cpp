@@ -43,13 +43,13 @@ int runExercise(RunOutput& output, RandomSource& random) {
   output.beginScreen();
   random.seedFromClock();
   state.nextPosition = 1;
-  // Whether the run ended early or not, what the console still holds goes to
-  // the system before any report, so the report follows straight on what the
-  // system accepted.
+  // Whether the run ended early or not, what the console still buffers is
+  // flushed before any report, so the report follows straight on what the
+  // system took.
   [[maybe_unused]] const bool everyCheckPassed = writeScreen(state, random, output);
   const OutputEnd end = output.finish();
   // A failed check leaves its fault or break pending; after every check has
-  // passed, only the hand-over at the end, a break during it, or the close can
+  // passed, only the flush at the end, a break during it, or the close can
   // find one.
   assert(everyCheckPassed || end != OutputEnd::Complete);
   switch (end) {

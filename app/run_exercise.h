@@ -48,8 +48,8 @@ constexpr std::size_t bytesOf(std::span<const FixedLine> lines) {
 }
 
 // The most a run writes: its fixed lines, the listing and the row of the most
-// positions, and the longer verdict. A console that holds a whole run before
-// it hands it over needs this much room, and one end mark a statement.
+// positions, and the longer verdict. A console that buffers a whole run and
+// flushes it in one write needs this much room, and one end mark a statement.
 inline constexpr std::size_t kLongestRunBytes =
     bytesOf(kOpeningLines) + kMostPositions * kListedCodeBytes + bytesOf(kLinesAfterListing) +
     kMostPositions * kRowSymbolBytes + bytesOf(kLinesAfterRow) + kLongestVerdictBytes +

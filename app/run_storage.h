@@ -9,7 +9,7 @@
 namespace symbols {
 
 // Room for the longest run and the screen clearing before it, so that a
-// console that holds the whole run hands it over in one write.
+// console that buffers the whole run flushes it in one write.
 struct RunStorage {
   std::array<char, kHomeAndErase.size() + kLongestRunBytes> bytes{};
   std::array<StatementEnd, kMostRunStatements> statements{};

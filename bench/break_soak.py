@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Two breaks in a row, many times over: prints how the program ended each time.
 
-  bench/break_soak.py [PROGRAM] [--stuck-runs N] [--live-runs N] [--seed S] [--unwaited]
+  bench/break_soak.py [PROGRAM] [--no-room-runs N] [--live-runs N] [--seed S] [--unwaited]
 
 PROGRAM is build/release/symbols unless named (cmake --workflow --preset
 release builds it). Linux only: it reads /proc to see the program wait.
 
-Stuck output: the program writes to an output that takes nothing, a
+Output without room: the program writes to an output that takes nothing, a
 pseudo-terminal stopped by Ctrl-S (XOFF) or a full pipe nobody reads, and
 waits there in its first write; it then gets a SIGINT and, 1-200 microseconds
 after it has taken that one, a second. Each run should end with status 255 within a second of the second
@@ -18,8 +18,8 @@ time, and gets the two SIGINTs so at a moment picked at random over its run. No 
 
 With --unwaited the second SIGINT comes 1-200 microseconds after the first is
 sent, whether or not the program has taken it: where the first was still
-pending, the system holds one SIGINT for both, and a program on a stuck
-output rightly waits for room. gdb reads the program's count of breaks in
+pending, the system holds one SIGINT for both, and a program on an output
+without room rightly waits for room. gdb reads the program's count of breaks in
 each run that hangs so: runs whose program counted one are counted apart.
 
 A measurement, not a test: it prints its figures and what it saw, and says
@@ -223,8 +223,8 @@ def environment():
     return env
 
 
-def stuck_run(program, output, write_call, rng, unwaited):
-    """One run on a stuck output: (outcome, seconds from the second SIGINT to the end)."""
+def no_room_run(program, output, write_call, rng, unwaited):
+    """One run on an output without room: (outcome, seconds from the second SIGINT to the end)."""
     if output == "terminal":
         controller, out = stopped_terminal()
     else:
@@ -341,7 +341,7 @@ def tally(outcomes):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", nargs="?", default=os.path.join(ROOT, "build/release/symbols"))
-    parser.add_argument("--stuck-runs", type=int, default=300, help="per stuck output")
+    parser.add_argument("--no-room-runs", type=int, default=300, help="per output without room")
     parser.add_argument("--live-runs", type=int, default=2000)
     parser.add_argument("--seed", type=int, default=20261227)
     parser.add_argument("--unwaited", action="store_true",
@@ -361,15 +361,15 @@ def main():
                           ("pipe", "a full pipe nobody reads")):
         outcomes = {}
         lates = []
-        for _ in range(arguments.stuck_runs):
-            outcome, late = stuck_run(program, output, write_call, rng, arguments.unwaited)
+        for _ in range(arguments.no_room_runs):
+            outcome, late = no_room_run(program, output, write_call, rng, arguments.unwaited)
             outcomes[outcome] = outcomes.get(outcome, 0) + 1
             if late is not None:
                 lates.append(late)
         met = outcomes.get("255 in time, nothing written", 0)
         merged = outcomes.get(ONE_DELIVERED, 0)
-        all_met = all_met and met + merged == arguments.stuck_runs
-        print(f"\nstuck output, {label}: {met}/{arguments.stuck_runs} ended with 255 within "
+        all_met = all_met and met + merged == arguments.no_room_runs
+        print(f"\noutput without room, {label}: {met}/{arguments.no_room_runs} ended with 255 within "
               f"a second of the second SIGINT, nothing more written"
               + (f", or hung having been given one" if merged else ""))
         tally(outcomes)

@@ -43,10 +43,10 @@ class RunOutput {
   // A row symbol and its space.
   [[nodiscard]] bool rowSymbol(char symbol);
 
-  // Hands over what the console still holds and closes the output, or ends
+  // Flushes what the console still buffers and closes the output, or ends
   // the run on a break: how the output ended.
   OutputEnd finish();
-  // After a failed end: the first statement not accepted whole, wherever the
+  // After a failed end: the first statement not written whole, wherever the
   // console found out.
   OutputFault fault() const;
 
