@@ -267,16 +267,19 @@ HANDLE createFile(const std::string& path) {
   exitWith(kRunFailed);
 }
 
+// A thread's routine that calls the `Work` it is given. CreateThread takes a
+// WINAPI routine, whose calling convention on 32-bit Windows a lambda's
+// function pointer does not have.
+template <typename Work>
+DWORD WINAPI runWork(LPVOID work) {
+  (*static_cast<Work*>(work))();
+  return 0;
+}
+
 // Runs `work` on a thread of its own; the handle tells when it has ended.
 template <typename Work>
 HANDLE startThread(Work& work) {
-  return CreateThread(
-      nullptr, 0,
-      [](void* argument) -> DWORD {
-        (*static_cast<Work*>(argument))();
-        return 0;
-      },
-      &work, 0, nullptr);
+  return CreateThread(nullptr, 0, runWork<Work>, &work, 0, nullptr);
 }
 
 bool isBreak(DWORD event) {

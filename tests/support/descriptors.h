@@ -26,41 +26,80 @@ constexpr bool programLeavesOutCaretC(bool firstTyped, bool terminalEchoesCtrlC)
   return kProgramSeesTheEcho && (firstTyped || kSentBreaksCountAsTyped) && terminalEchoesCtrlC;
 }
 
-// A pipe whose ends close on exec, and do not block when `nonBlocking`; false
-// when none can be made. pipe and fcntl, as any POSIX system has them.
-bool openPipe(int fds[2], bool nonBlocking = false);
+// A descriptor the test owns: closed once, when its owner ends or at close(),
+// never twice. It moves, and is never copied.
+class Descriptor {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() { close(); }
+
+  int get() const { return fd_; }  // -1 when it owns none
+  bool isOpen() const { return fd_ >= 0; }
+  // Gives the descriptor up, unclosed, to whoever closes it now.
+  int release();
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+// The two ends of a pipe.
+struct Pipe {
+  Descriptor readEnd;
+  Descriptor writeEnd;
+};
+
+// Makes `pipe` a new pipe whose ends close on exec, and do not block when
+// `nonBlocking`; false, with neither end open, when none can be made. pipe and
+// fcntl, as any POSIX system has them.
+bool openPipe(Pipe& pipe, bool nonBlocking = false);
 
 // A new file of no name in the system's temporary folder, open for reading
-// and writing; -1 when none can be made.
-int openAnonymousFile();
+// and writing; none open when none can be made.
+Descriptor openAnonymousFile();
 
-// The write end of a pipe whose reader is already gone; -1 when no pipe can
-// be made.
-int pipeWithoutReader();
+// The write end of a pipe whose reader is already gone; none open when no
+// pipe can be made.
+Descriptor pipeWithoutReader();
 
-// Everything `fd` gives until its end, or, for one that does not block, until
-// it has nothing more for now.
-std::string readToEnd(int fd);
+// Where readUntil stops reading, besides at the end of file.
+struct ReadStop {
+  std::size_t size = std::string::npos;  // once this many bytes have come
+  std::string_view ending;               // once what came ends with this
+  // Once nothing more waits to be read: for bytes this thread's own calls
+  // wrote, which are all there by now.
+  bool whenNothingWaits = false;
+};
+
+// How long readUntil waits for its stop before the test fails: a bound for a
+// fault, which no passing test comes near.
+inline constexpr int kReadBoundSeconds = 20;
+
+// What `fd` gives until `stop` is met or the end of file comes (for a
+// terminal's controller, that no terminal side is open any more). A stop not
+// met in kReadBoundSeconds fails the test, which then gets what came.
+std::string readUntil(int fd, const ReadStop& stop = {});
 
 // A packet socket pair, which keeps each write as one message, so that a test
 // sees exactly how a program's writes were cut.
 class WriteRecorder {
  public:
   WriteRecorder();
-  WriteRecorder(const WriteRecorder&) = delete;
-  WriteRecorder& operator=(const WriteRecorder&) = delete;
-  ~WriteRecorder();
 
-  int writeEnd() const { return fds_[1]; }
+  int writeEnd() const { return writeEnd_.get(); }
   // Every write that came since the last look, one message each.
   std::vector<std::string> writes();
 
  private:
-  int fds_[2] = {-1, -1};
+  Descriptor readEnd_;
+  Descriptor writeEnd_;
 };
 
-// A pipe already full, so that the next blocking write to it waits until the
-// test reads.
 // The byte a filled pipe holds.
 inline constexpr char kPipeFiller = '~';
 
@@ -69,42 +108,36 @@ inline constexpr char kPipeFiller = '~';
 // as it was. False where the pipe never said it was full.
 bool fillPipe(int writeEnd);
 
+// A pipe already full, so that the next blocking write to it waits until the
+// test reads.
 class FullPipe {
  public:
   FullPipe();
-  FullPipe(const FullPipe&) = delete;
-  FullPipe& operator=(const FullPipe&) = delete;
-  ~FullPipe();
 
-  int readEnd() const { return fds_[0]; }
-  int writeEnd() const { return fds_[1]; }
+  int readEnd() const { return pipe_.readEnd.get(); }
+  int writeEnd() const { return pipe_.writeEnd.get(); }
   std::size_t fillerSize() const { return filler_; }
   void setWriterNonBlocking();
-  void closeWriteEnd();
+  void closeWriteEnd() { pipe_.writeEnd.close(); }
 
-  // What comes until `wanted` bytes are in, the writers are gone, or nothing
-  // has come for `quietMilliseconds`; the filler counts.
-  std::string read(std::size_t wanted, int quietMilliseconds);
-  // What comes after the filler, read as read() does, until `wanted` bytes
-  // after it are in or nothing has come for 10 seconds.
+  // What comes after the filler, until `wanted` bytes after it are in or, by
+  // default, to the end of file, once every writer is gone; read as
+  // readUntil reads.
   std::string readAfterFiller(std::size_t wanted = std::string::npos);
 
  private:
-  int fds_[2] = {-1, -1};
+  Pipe pipe_;
   std::size_t filler_ = 0;
 };
 
 // A pseudo-terminal: `keyboard()` is what a program gets as its terminal,
-// `typist()` the side that types into it.
+// `typist()` the side that types into it and reads what programs wrote.
 class Pseudoterminal {
  public:
   Pseudoterminal();
-  Pseudoterminal(const Pseudoterminal&) = delete;
-  Pseudoterminal& operator=(const Pseudoterminal&) = delete;
-  ~Pseudoterminal();
 
-  int keyboard() const { return terminal_; }
-  int typist() const { return controller_; }
+  int keyboard() const { return terminal_.get(); }
+  int typist() const { return controller_.get(); }
   // Types `keys` before any program reads them: true once they wait on the
   // terminal for a reader; false after 5 seconds without.
   bool typeAhead(std::string_view keys) const;
@@ -115,15 +148,14 @@ class Pseudoterminal {
   bool stopOutput() const;
   // Types Ctrl-Q (XON): the output goes on.
   void resumeOutput() const;
-  // What programs wrote to the terminal, until nothing more comes for 200 ms.
-  std::string readAvailable() const;
-  // What programs wrote to the terminal, until it ends in `ending`, or all
-  // that came in 10 seconds.
-  std::string readUntil(std::string_view ending) const;
+  // All that programs wrote to the terminal, once they have ended: a byte the
+  // test writes after them comes after everything they wrote, and the read
+  // stops at it (it is not part of what is given).
+  std::string readWritten() const;
 
  private:
-  int controller_ = -1;
-  int terminal_ = -1;
+  Descriptor controller_;
+  Descriptor terminal_;
 };
 
 }  // namespace symbols::support
