@@ -50,36 +50,33 @@ class FlushPolicyTest : public ::testing::Test {
     ::setrlimit(RLIMIT_FSIZE, &limit_);
     std::signal(SIGPIPE, previousPipe_);
     std::signal(SIGXFSZ, previousFileSize_);
-    ::close(fallback_[0]);
-    ::close(fallback_[1]);
   }
 
   // Runs the scripted groups into `output` with the program's own console
   // and storage.
   Outcome run(const std::vector<std::string>& groups, FlushPolicy flush, int output) {
-    support::ProgramConsole program({output, fallback_[1], flush});
+    support::ProgramConsole program({output, fallback_.writeEnd.get(), flush});
     support::ScriptedRandom random(support::drawsForGroups(groups));
     Outcome outcome;
     outcome.status = support::runExerciseOn(program.console, random);
-    outcome.report = support::readToEnd(fallback_[0]);
+    outcome.report = support::readUntil(fallback_.readEnd.get(), {.whenNothingWaits = true});
     return outcome;
   }
 
   // Runs into a fresh file that the system lets grow to `limit` bytes.
   Outcome runUnderLimit(const std::vector<std::string>& groups, FlushPolicy flush, rlim_t limit) {
-    const int file = support::openAnonymousFile();
-    EXPECT_GE(file, 0);
+    const support::Descriptor file = support::openAnonymousFile();
+    EXPECT_TRUE(file.isOpen());
     const rlimit cut{limit, limit_.rlim_max};
     EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
-    Outcome outcome = run(groups, flush, file);
+    Outcome outcome = run(groups, flush, file.get());
     ::setrlimit(RLIMIT_FSIZE, &limit_);
-    ::lseek(file, 0, SEEK_SET);
-    outcome.kept = support::readToEnd(file);
-    ::close(file);
+    ::lseek(file.get(), 0, SEEK_SET);
+    outcome.kept = support::readUntil(file.get());
     return outcome;
   }
 
-  int fallback_[2] = {-1, -1};
+  support::Pipe fallback_;
 
  private:
   rlimit limit_{};
@@ -152,11 +149,10 @@ TEST_F(FlushPolicyTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay)
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));
     ::close(full);
 
-    const int noReader = support::pipeWithoutReader();
-    ASSERT_GE(noReader, 0);
-    outcome = run(groups, flush, noReader);
+    const support::Descriptor noReader = support::pipeWithoutReader();
+    ASSERT_TRUE(noReader.isOpen());
+    outcome = run(groups, flush, noReader.get());
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 113 at 0001:0001.\r\n", 113}));
-    ::close(noReader);
   }
 }
 

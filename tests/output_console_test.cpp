@@ -177,6 +177,9 @@ int readOnlyDescriptor() {
 int fullDevice() {
   return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
 }
+int pipeWithoutReader() {
+  return support::pipeWithoutReader().release();
+}
 
 class ConsoleFaultTest : public ::testing::TestWithParam<FaultCase> {
  protected:
@@ -197,9 +200,9 @@ TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
   for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
     SCOPED_TRACE(flushPolicyName(flush));
     const int fd = GetParam().open();
-    int reportPipe[2];
+    support::Pipe reportPipe;
     ASSERT_TRUE(support::openPipe(reportPipe, true));
-    support::ProgramConsole over(setupOver(fd, flush, reportPipe[1]));
+    support::ProgramConsole over(setupOver(fd, flush, reportPipe.writeEnd.get()));
     OutputConsole& console = over.console;
 
     console.writeText("first");
@@ -215,11 +218,9 @@ TEST_P(ConsoleFaultTest, AFailedWriteRaisesItsCodeAndKeepsIt) {
 
     console.reportFailure("report\r\n");
     char report[64] = {};
-    EXPECT_EQ(::read(reportPipe[0], report, sizeof report), 8)
+    EXPECT_EQ(::read(reportPipe.readEnd.get(), report, sizeof report), 8)
         << "the report goes to the fallback when the output refuses it";
     EXPECT_STREQ(report, "report\r\n");
-    ::close(reportPipe[0]);
-    ::close(reportPipe[1]);
     ::close(fd);
   }
 }
@@ -228,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                          ::testing::Values(FaultCase{"Closed", closedDescriptor, 105},
                                            FaultCase{"ReadOnly", readOnlyDescriptor, 105},
                                            FaultCase{"FullDevice", fullDevice, 110},
-                                           FaultCase{"NoReader", support::pipeWithoutReader, 113}),
+                                           FaultCase{"NoReader", pipeWithoutReader, 113}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A close that fails as a network file system's may, once the last write has

@@ -172,10 +172,7 @@ class StuckOutput {
       return pipe_.readAfterFiller();
     }
     terminal_.resumeOutput();
-    EXPECT_EQ(::write(terminal_.keyboard(), "\x01", 1), 1);
-    std::string all = terminal_.readUntil("\x01");
-    EXPECT_TRUE(all.ends_with('\x01'));
-    return all.substr(0, all.size() - 1);
+    return terminal_.readWritten();
   }
 
  private:
@@ -328,7 +325,7 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
   const ChildResult result = runSymbols(setup);
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.stops, 2) << "stopped at its first write, then at the ending's";
-  EXPECT_EQ(support::withoutAddedReturns(terminal.readUntil("^C\r\r\n")), "^C\r\n");
+  EXPECT_EQ(support::withoutAddedReturns(terminal.readWritten()), "^C\r\n");
   EXPECT_EQ(terminal.keysWaiting(), 12);
 }
 
@@ -405,11 +402,7 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       if (output == Output::File) {
         out = support::readFile(setup.output.path());
       } else if (output == Output::Terminal) {
-        // A byte written after the program's end arrives after all it wrote.
-        ASSERT_EQ(::write(terminal.keyboard(), "\x01", 1), 1);
-        out = support::withoutAddedReturns(terminal.readUntil("\x01"));
-        ASSERT_TRUE(out.ends_with('\x01'));
-        out.pop_back();
+        out = support::withoutAddedReturns(terminal.readWritten());
       }
       ASSERT_EQ(result.err, "");
       if (result.signal() == SIGINT) {

@@ -116,7 +116,7 @@ TEST_P(WriteCountTest, OneWriteARunOffTheTerminalAndOneAStatementOnIt) {
   std::string text =
       flush.output == WriteCountOutput::File ? support::readFile(setup.output.path()) : result.out;
   if (terminalOutput) {
-    text = support::withoutAddedReturns(terminal.readAvailable());
+    text = support::withoutAddedReturns(terminal.readWritten());
     ASSERT_TRUE(text.starts_with(support::kScreenClearing)) << "a terminal's screen is cleared";
     text.erase(0, support::kScreenClearing.size());
   }
@@ -187,13 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
 // default (but where the output's own broken pipe is the fault), the report is
 // lost, but the program still ends with the code.
 TEST_P(OutputFaultTest, AReportNobodyReadsStillEndsWithTheCode) {
-  const int deadError = support::pipeWithoutReader();
-  ASSERT_GE(deadError, 0);
+  const support::Descriptor deadError = support::pipeWithoutReader();
+  ASSERT_TRUE(deadError.isOpen());
   ChildSetup setup = GetParam().setup;
   setup.ignoreSigpipe = setup.output.kind() == ChildSetup::Output::Kind::PipeWithoutReader;
-  setup.errorFd = deadError;
+  setup.errorFd = deadError.get();
   const ChildResult result = runSymbols(setup);
-  ::close(deadError);
   EXPECT_EQ(result.exitCode(), GetParam().code) << "signal " << result.signal();
 }
 
@@ -233,14 +232,13 @@ TEST(BrokenPipeTest, EndsTheProgramQuietlyBySigpipe) {
 
 TEST(FileSizeLimitTest, WithNobodyReadingTheReportStillEndsWith111) {
   support::TemporaryDirectory directory;
-  const int deadError = support::pipeWithoutReader();
-  ASSERT_GE(deadError, 0);
+  const support::Descriptor deadError = support::pipeWithoutReader();
+  ASSERT_TRUE(deadError.isOpen());
   ChildSetup setup;
   setup.output = ChildSetup::Output::file(directory.file("out"));
   setup.fileSizeLimit = 100;
-  setup.errorFd = deadError;
+  setup.errorFd = deadError.get();
   const ChildResult result = runSymbols(setup);
-  ::close(deadError);
   EXPECT_EQ(result.exitCode(), 111) << "signal " << result.signal();
   EXPECT_EQ(support::readFile(setup.output.path()).size(), 100U);
 }

@@ -51,10 +51,10 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
   TermVariable term;
   term.set("xterm-256color");
   const support::Pseudoterminal terminal;
-  int pipeFds[2];
-  ASSERT_TRUE(support::openPipe(pipeFds));
-  const int file = support::openAnonymousFile();
-  ASSERT_GE(file, 0);
+  support::Pipe pipe;
+  ASSERT_TRUE(support::openPipe(pipe));
+  const support::Descriptor file = support::openAnonymousFile();
+  ASSERT_TRUE(file.isOpen());
 
   const OutputConsole::Setup onTerminal = consoleSetupFor(terminal.keyboard(), 2);
   EXPECT_EQ(onTerminal.output, terminal.keyboard());
@@ -63,7 +63,7 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
   EXPECT_EQ(onTerminal.clearingSequence, kHomeAndErase);
   EXPECT_EQ(onTerminal.clear, nullptr) << "a POSIX terminal is cleared by control sequences only";
   EXPECT_NE(onTerminal.close, nullptr) << "the program's output is closed and checked";
-  for (const int other : {pipeFds[1], file}) {
+  for (const int other : {pipe.writeEnd.get(), file.get()}) {
     const OutputConsole::Setup setup = consoleSetupFor(other, 2);
     EXPECT_EQ(setup.output, other);
     EXPECT_EQ(setup.reportFallback, 2);
@@ -71,9 +71,6 @@ TEST(StandardOutputTest, ATerminalTakesEachStatementAndAnythingElseTheWholeRunWi
     EXPECT_EQ(setup.clearingSequence, "") << "no screen, whatever TERM says";
     EXPECT_EQ(setup.clear, nullptr);
     EXPECT_NE(setup.close, nullptr);
-  }
-  for (const int fd : {pipeFds[0], pipeFds[1], file}) {
-    ::close(fd);
   }
 }
 

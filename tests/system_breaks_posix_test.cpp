@@ -84,25 +84,25 @@ void startAsAProgram() {
 // fails; `whileRunning` is the test's part meanwhile, given the child's pid.
 template <typename Body, typename Test>
 ChildReport inChild(Body body, Test whileRunning) {
-  int toldFds[2];
-  EXPECT_TRUE(support::openPipe(toldFds));
+  support::Pipe tellings;
+  EXPECT_TRUE(support::openPipe(tellings));
   const pid_t child = ::fork();
   if (child == 0) {
-    ::close(toldFds[0]);
+    tellings.readEnd.close();
     startAsAProgram();
-    writeWhole(toldFds[1], body());
+    writeWhole(tellings.writeEnd.get(), body());
     ::_exit(0);
   }
-  ::close(toldFds[1]);
+  tellings.writeEnd.close();
   whileRunning(child);
   ChildReport report;
   const auto deadline = std::chrono::steady_clock::now() + 10s;
-  pollfd told{toldFds[0], POLLIN, 0};
+  pollfd told{tellings.readEnd.get(), POLLIN, 0};
   bool ended = false;
   while (!ended && std::chrono::steady_clock::now() < deadline) {
     if (::poll(&told, 1, 5) == 1) {
       char buffer[256];
-      const ssize_t size = ::read(toldFds[0], buffer, sizeof buffer);
+      const ssize_t size = ::read(tellings.readEnd.get(), buffer, sizeof buffer);
       if (size > 0) {
         report.told.append(buffer, static_cast<std::size_t>(size));
         continue;
@@ -110,7 +110,7 @@ ChildReport inChild(Body body, Test whileRunning) {
     }
     ended = ::waitpid(child, &report.waitStatus, WNOHANG) == child;
   }
-  ::close(toldFds[0]);
+  tellings.readEnd.close();
   if (!ended) {
     ADD_FAILURE() << "the child did not end: killed";
     ::kill(child, SIGKILL);
@@ -303,26 +303,26 @@ std::string asAJob(int terminal, Body body) {
   if (::ioctl(terminal, TIOCSCTTY, 0) != 0) {
     return "no controlling terminal";
   }
-  int toldFds[2];
-  if (!support::openPipe(toldFds)) {
+  support::Pipe tellings;
+  if (!support::openPipe(tellings)) {
     return "no pipe";
   }
   const pid_t job = ::fork();
   if (job == 0) {
-    ::close(toldFds[0]);
+    tellings.readEnd.close();
     ::setpgid(0, 0);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (::tcgetpgrp(terminal) != ::getpgrp() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(1ms);
     }
-    writeWhole(toldFds[1], body());
+    writeWhole(tellings.writeEnd.get(), body());
     ::_exit(0);
   }
-  ::close(toldFds[1]);
+  tellings.writeEnd.close();
   ::setpgid(job, job);
   ::tcsetpgrp(terminal, job);
-  const std::string told = support::readToEnd(toldFds[0]);
-  ::close(toldFds[0]);
+  const std::string told = support::readUntil(tellings.readEnd.get());
+  tellings.readEnd.close();
   int status = 0;
   ::waitpid(job, &status, WUNTRACED);
   if (WIFSTOPPED(status)) {
@@ -344,8 +344,8 @@ TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInT
   const CaretCCase& caretCCase = GetParam();
   const support::Pseudoterminal terminal;
   const support::Pseudoterminal elsewhere;
-  int pipeFds[2];
-  ASSERT_TRUE(support::openPipe(pipeFds));
+  support::Pipe pipe;
+  ASSERT_TRUE(support::openPipe(pipe));
   const int keyboard = terminal.keyboard();
   const ChildReport report = inChild([&] {
     return asAJob(keyboard, [&] {
@@ -372,12 +372,10 @@ TEST_P(CaretCDecisionTest, TheTerminalShowedCaretCOnlyForATypedKeyOnTheOutputInT
       }
       const int output = caretCCase.output == EndingOutput::ControllingTerminal ? keyboard
                          : caretCCase.output == EndingOutput::AnotherTerminal ? elsewhere.keyboard()
-                                                                              : pipeFds[1];
+                                                                              : pipe.writeEnd.get();
       return std::string(breaks.terminalShowedCaretC(output) ? "shown" : "not shown");
     });
   });
-  ::close(pipeFds[0]);
-  ::close(pipeFds[1]);
   const bool shown = support::programLeavesOutCaretC(caretCCase.breaks[0] == 't', caretCCase.shown);
   EXPECT_EQ(report.told, shown ? "shown" : "not shown");
 }
@@ -629,8 +627,8 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   support::TemporaryDirectory directory;
   const std::string input = directory.file("input");
   support::writeFile(input, "keep");
-  int pipeFds[2];
-  ASSERT_TRUE(support::openPipe(pipeFds));
+  support::Pipe pipe;
+  ASSERT_TRUE(support::openPipe(pipe));
   const ChildReport report = inChild([&] {
     ::dup2(::open(input.c_str(), O_RDWR), STDIN_FILENO);
     if (breakCase.blockedBeforeStart) {
@@ -642,8 +640,8 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
     secondBreakOnWriteCall = breakCase.secondBreakOnWriteCall;
     secondCallTakes = breakCase.secondCallTakes;
     SystemBreaks breaks;
-    OutputConsole console({.output = pipeFds[1],
-                           .reportFallback = pipeFds[1],
+    OutputConsole console({.output = pipe.writeEnd.get(),
+                           .reportFallback = pipe.writeEnd.get(),
                            .flush = breakCase.flush,
                            .write = breakInsideAWrite,
                            .close = breakCase.closeAtTheEnd ? systemClose : nullptr},
@@ -651,9 +649,8 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
                           std::span(storage.statements).first(breakCase.statements), &breaks);
     return std::string(outputEndName(breakCase.run(console)));
   });
-  ::close(pipeFds[1]);
-  std::string written = support::readToEnd(pipeFds[0]);
-  ::close(pipeFds[0]);
+  pipe.writeEnd.close();
+  std::string written = support::readUntil(pipe.readEnd.get());
   const std::size_t filler = written.find(support::kPipeFiller);
   if (filler != std::string::npos) {
     EXPECT_EQ(written.find_first_not_of(support::kPipeFiller, filler), std::string::npos)
@@ -730,14 +727,15 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
   if (IsSkipped()) {
     return;
   }
-  int pipeFds[2];
-  ASSERT_TRUE(support::openPipe(pipeFds));
-  ASSERT_TRUE(support::fillPipe(pipeFds[1]));
+  support::Pipe pipe;
+  ASSERT_TRUE(support::openPipe(pipe));
+  ASSERT_TRUE(support::fillPipe(pipe.writeEnd.get()));
   const ChildReport report = inChild([&] {
     SystemBreaks breaks;
-    support::ProgramConsole program(
-        {.output = pipeFds[1], .reportFallback = pipeFds[1], .flush = FlushPolicy::WholeRun},
-        &breaks);
+    support::ProgramConsole program({.output = pipe.writeEnd.get(),
+                                     .reportFallback = pipe.writeEnd.get(),
+                                     .flush = FlushPolicy::WholeRun},
+                                    &breaks);
     OutputConsole& console = program.console;
     support::holdPartOfARun(console);
     const pid_t process = ::getpid();
@@ -758,9 +756,8 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
     ::raise(SIGINT);
     return std::string(outputEndName(console.finishRun()));
   });
-  ::close(pipeFds[1]);
-  const std::string written = support::readToEnd(pipeFds[0]);
-  ::close(pipeFds[0]);
+  pipe.writeEnd.close();
+  const std::string written = support::readUntil(pipe.readEnd.get());
   EXPECT_EQ(written.find_first_not_of(support::kPipeFiller), std::string::npos)
       << "only the filler";
   EXPECT_EQ(report.told, "interrupted");
@@ -781,15 +778,15 @@ long refuseOneOutput(int output, const char* bytes, std::size_t size, int& error
 // Once the run has failed, a break changes nothing: not when the failure is
 // noted, not after the report; nothing follows the report.
 TEST(BreakAfterAFailureTest, ChangesNothing) {
-  int outputFds[2];
-  int reportFds[2];
-  ASSERT_TRUE(support::openPipe(outputFds));
-  ASSERT_TRUE(support::openPipe(reportFds));
+  support::Pipe output;
+  support::Pipe reports;
+  ASSERT_TRUE(support::openPipe(output));
+  ASSERT_TRUE(support::openPipe(reports));
   const ChildReport report = inChild([&] {
-    refusingOutput = outputFds[1];
+    refusingOutput = output.writeEnd.get();
     SystemBreaks breaks;
-    support::ProgramConsole program({.output = outputFds[1],
-                                     .reportFallback = reportFds[1],
+    support::ProgramConsole program({.output = output.writeEnd.get(),
+                                     .reportFallback = reports.writeEnd.get(),
                                      .flush = FlushPolicy::WholeRun,
                                      .write = refuseOneOutput},
                                     &breaks);
@@ -802,12 +799,10 @@ TEST(BreakAfterAFailureTest, ChangesNothing) {
     ::raise(SIGINT);
     return std::string(outputEndName(end)) + " " + std::to_string(console.fault().errorCode);
   });
-  ::close(outputFds[1]);
-  ::close(reportFds[1]);
-  const std::string written = support::readToEnd(outputFds[0]);
-  const std::string reported = support::readToEnd(reportFds[0]);
-  ::close(outputFds[0]);
-  ::close(reportFds[0]);
+  output.writeEnd.close();
+  reports.writeEnd.close();
+  const std::string written = support::readUntil(output.readEnd.get());
+  const std::string reported = support::readUntil(reports.readEnd.get());
   EXPECT_EQ(written, "");
   EXPECT_EQ(reported, "report\r\n");
   EXPECT_EQ(report.told, "failed 110");

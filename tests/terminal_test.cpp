@@ -347,10 +347,8 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
   const bool terminalShowedCaretC = breakCase.typed && paneEchoesCtrlC(breakCase);
   if (breakCase.outputElsewhere) {
     EXPECT_EQ(caretsIn(shown), terminalShowedCaretC ? 1U : 0U) << shown;
-    // A byte written after the program's end comes after all it wrote.
-    ASSERT_EQ(::write(elsewhere.keyboard(), "\x01", 1), 1);
-    EXPECT_EQ(support::withoutAddedReturns(elsewhere.readUntil("\x01")),
-              breakCase.secondBreak ? "\x01" : "^C\r\n\x01");
+    EXPECT_EQ(support::withoutAddedReturns(elsewhere.readWritten()),
+              breakCase.secondBreak ? "" : "^C\r\n");
   } else {
     const bool programWroteCaretC = programWritesCaretC(breakCase) && !breakCase.secondBreak;
     EXPECT_EQ(caretsIn(shown), (terminalShowedCaretC ? 1U : 0U) + (programWroteCaretC ? 1U : 0U))

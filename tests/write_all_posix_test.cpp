@@ -77,7 +77,7 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
       }
       // Back in the same call: the interrupted one was taken up again.
       blockedAgain = support::waitUntilBlockedIn(blockingCall, ::getpid(), writerThread, 10);
-      received = pipe.read(filler + text.size(), 10000);
+      received = support::readUntil(pipe.readEnd(), {.size = filler + text.size()});
     });
     support::ProgramConsole over(setupOver(pipe.writeEnd(), FlushPolicy::EachStatement));
     OutputConsole& console = over.console;
@@ -215,7 +215,8 @@ TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
     text += static_cast<char>('a' + i % 26);
   }
   if (fromEmpty) {
-    ASSERT_EQ(pipe.read(capacity, 10000).size(), capacity) << "the pipe emptied";
+    ASSERT_EQ(support::readUntil(pipe.readEnd(), {.size = capacity}).size(), capacity)
+        << "the pipe emptied";
   }
   const bool nonBlocking = moment == Moment::ShortWhenWouldBlock ||
                            moment == Moment::WouldBlockForAMoment || moment == Moment::WaitCutShort;
@@ -260,7 +261,7 @@ TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
       // Only once the write waits for room again does the test make it.
       waited = support::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10) && waited;
     }
-    received = pipe.read(ahead + text.size(), 10000);
+    received = support::readUntil(pipe.readEnd(), {.size = ahead + text.size()});
   });
   support::ScriptedBreaks breaks;
   breaks.come = ruleCase.breaks;

@@ -223,34 +223,30 @@ Child::Child(const ChildSetup& setup) {
   std::vector<char*> argv = pointersTo(arguments);
   std::vector<char*> envp = pointersTo(environment);
 
-  int outPipe[2] = {-1, -1};
-  int errPipe[2] = {-1, -1};
+  Pipe outPipe;
+  Pipe errPipe;
   EXPECT_TRUE(openPipe(outPipe));
   EXPECT_TRUE(openPipe(errPipe));
   if (setup.output.kind() == ChildSetup::Output::Kind::PipeWithoutReader) {
-    ::close(outPipe[0]);
-    outPipe[0] = -1;
+    outPipe.readEnd.close();
   }
-  int pidPipe[2] = {-1, -1};
+  Pipe pidPipe;
   EXPECT_TRUE(openPipe(pidPipe));
   pid_ = ::fork();
   if (pid_ == 0) {
-    becomeProgram(setup, outPipe[1], errPipe[1], pidPipe[1], argv.data(), envp.data());
+    becomeProgram(setup, outPipe.writeEnd.get(), errPipe.writeEnd.get(), pidPipe.writeEnd.get(),
+                  argv.data(), envp.data());
   }
   EXPECT_GT(pid_, 0);
-  ::close(pidPipe[1]);
+  pidPipe.writeEnd.close();
   programPid_ = pid_;
   if (setup.session.kind() == ChildSetup::Session::Kind::BackgroundJob) {
-    EXPECT_EQ(::read(pidPipe[0], &programPid_, sizeof programPid_),
+    EXPECT_EQ(::read(pidPipe.readEnd.get(), &programPid_, sizeof programPid_),
               static_cast<ssize_t>(sizeof programPid_));
-    stopsRead_ = pidPipe[0];
-  } else {
-    ::close(pidPipe[0]);
+    stopsRead_ = std::move(pidPipe.readEnd);
   }
-  ::close(outPipe[1]);
-  ::close(errPipe[1]);
-  outRead_ = outPipe[0];
-  errRead_ = errPipe[0];
+  outRead_ = std::move(outPipe.readEnd);
+  errRead_ = std::move(errPipe.readEnd);
 }
 
 Child::~Child() {
@@ -265,9 +261,9 @@ ChildResult Child::finish() {
   ChildResult result;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   std::vector<pollfd> open;
-  for (const int fd : {outRead_, errRead_}) {
-    if (fd >= 0) {
-      open.push_back({fd, POLLIN, 0});
+  for (const Descriptor* stream : {&outRead_, &errRead_}) {
+    if (stream->isOpen()) {
+      open.push_back({stream->get(), POLLIN, 0});
     }
   }
   bool killed = false;
@@ -291,7 +287,7 @@ ChildResult Child::finish() {
       char buffer[4096];
       const ssize_t size = ::read(stream->fd, buffer, sizeof buffer);
       if (size > 0) {
-        (stream->fd == outRead_ ? result.out : result.err)
+        (stream->fd == outRead_.get() ? result.out : result.err)
             .append(buffer, static_cast<std::size_t>(size));
         ++stream;
       } else {
@@ -313,16 +309,13 @@ ChildResult Child::finish() {
   if (killed) {
     ::waitpid(pid_, &result.waitStatus, 0);
   }
-  if (stopsRead_ >= 0 && ::read(stopsRead_, &result.stops, sizeof result.stops) !=
-                             static_cast<ssize_t>(sizeof result.stops)) {
+  if (stopsRead_.isOpen() && ::read(stopsRead_.get(), &result.stops, sizeof result.stops) !=
+                                 static_cast<ssize_t>(sizeof result.stops)) {
     result.stops = 0;
   }
-  for (const int fd : {outRead_, errRead_, stopsRead_}) {
-    if (fd >= 0) {
-      ::close(fd);
-    }
-  }
-  outRead_ = errRead_ = stopsRead_ = -1;
+  outRead_.close();
+  errRead_.close();
+  stopsRead_.close();
   return result;
 }
 

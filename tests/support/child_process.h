@@ -8,6 +8,8 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include "tests/support/descriptors.h"
+
 namespace symbols::support {
 
 // How the built program is started: where its standard output goes and the
@@ -128,9 +130,9 @@ class Child {
  private:
   pid_t pid_ = -1;
   pid_t programPid_ = -1;
-  int outRead_ = -1;
-  int errRead_ = -1;
-  int stopsRead_ = -1;  // where a background job's leader tells how often it was stopped
+  Descriptor outRead_;
+  Descriptor errRead_;
+  Descriptor stopsRead_;  // where a background job's leader tells how often it was stopped
   bool finished_ = false;
 };
 

@@ -70,7 +70,7 @@ Descriptor pipeWithoutReader();
 // Where readUntil stops reading, besides at the end of file.
 struct ReadStop {
   std::size_t size = std::string::npos;  // once this many bytes have come
-  std::string_view ending;               // once what came ends with this
+  std::string_view ending = {};          // once what came ends with this
   // Once nothing more waits to be read: for bytes this thread's own calls
   // wrote, which are all there by now.
   bool whenNothingWaits = false;
