@@ -25,7 +25,7 @@
 #include "tests/support/capturing_console.h"
 #include "tests/support/event_log.h"
 #include "tests/support/files.h"
-#include "tests/support/held_run.h"
+#include "tests/support/buffered_run.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
@@ -510,7 +510,7 @@ void breakWhileTheRunWorks(const ChildFiles& files) {
   const HANDLE file = createFile(files.output());
   support::ProgramConsole program(
       {.output = file, .reportFallback = file, .flush = kEach, .close = systemClose}, &breaks);
-  support::holdPartOfARun(program.console);
+  support::bufferPartOfARun(program.console);
   const HANDLE routine = startTheRoutine(CTRL_C_EVENT);
   while (WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
     // The run's thread works on, and is never stopped for the routine.
@@ -595,7 +595,7 @@ void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
   support::ProgramConsole program(
       {.output = pipe.write, .reportFallback = pipe.write, .flush = kWhole, .close = systemClose},
       &breaks);
-  support::holdPartOfARun(program.console);
+  support::bufferPartOfARun(program.console);
   auto system = [&] {
     pipe.awaitWrite();
     routineOnThisThread();
@@ -764,7 +764,7 @@ void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
   cancelAWriteAfterPart(file, 1, 3);
   support::ProgramConsole program(
       {.output = file, .reportFallback = file, .flush = kWhole, .close = systemClose}, &breaks);
-  support::holdPartOfARun(program.console);
+  support::bufferPartOfARun(program.console);
   if (partCase.write == CancelledWrite::TheEndings) {
     breakAndLook(CTRL_C_EVENT);
     if (program.console.finishStatement(3)) {

@@ -34,8 +34,8 @@ using support::ScriptedBreaks;
 
 // What one write call to the output does, counted from the first.
 struct WriteStep {
-  std::size_t mostAccepted = SIZE_MAX;
-  bool refused = false;  // fails as a device error, accepting nothing
+  std::size_t mostWritten = SIZE_MAX;
+  bool refused = false;  // fails as a device error, writing nothing
   int breaksAfter = 0;   // the break count once the call returns
 };
 
@@ -72,9 +72,9 @@ struct FakeSystem {
       error = kZeroByteWriteError;  // 112 on every platform
       return -1;
     }
-    const std::size_t accepted = std::min(size, step.mostAccepted);
-    written[output].append(bytes, accepted);
-    return static_cast<long>(accepted);
+    const std::size_t took = std::min(size, step.mostWritten);
+    written[output].append(bytes, took);
+    return static_cast<long>(took);
   }
   // A failed close leaves the handle as it was, as a close that the system
   // refused before it did anything.
@@ -150,14 +150,14 @@ TEST_F(FakeSystemTest, WithoutACloseTheOutputStaysOpenAndTakesTheReports) {
   EXPECT_EQ(fallback(), "");
 }
 
-// A break, and what the output holds once the run has ended on it.
+// A break, and what reaches the output once the run has ended on it.
 struct BreakCase {
   const char* name;
   FlushPolicy flush;
   int breakAfterStatements;  // seen at the next statement's end; kNoBreak: none at a statement
   std::vector<WriteStep> steps;
   bool terminalShowedCaretC;
-  std::string written;  // what the output holds afterwards
+  std::string written;  // what reaches the output
   OutputEnd end;
   int closes;  // the output closed at the end
 };
@@ -208,8 +208,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Seen at the next statement's end: that statement ended too, and goes
         // out with the rest.
-        BreakCase{
-            "HeldWhenAStatementEnds", kWhole, 2, {}, false, "\r\n66 81 ^C\r\n", kInterrupted, 1},
+        BreakCase{"BufferedWhenAStatementEnds",
+                  kWhole,
+                  2,
+                  {},
+                  false,
+                  "\r\n66 81 ^C\r\n",
+                  kInterrupted,
+                  1},
         BreakCase{"BetweenStatementsOnATerminal",
                   kEach,
                   2,
@@ -220,12 +226,12 @@ INSTANTIATE_TEST_SUITE_P(
                   1},
         BreakCase{
             "OnATerminalThatShowedCaretC", kEach, 2, {}, true, "\r\n66 81 \r\n", kInterrupted, 1},
-        // Inside the run's one write, after part of it was accepted: the rest
+        // Inside the run's one write, after part of it was written: the rest
         // of the ended statements goes out, then ^C.
-        BreakCase{"InsideTheWriteOfTheHeldRun",
+        BreakCase{"InsideTheWriteOfTheBufferedRun",
                   kWhole,
                   kNoBreak,
-                  {{.mostAccepted = 4, .breaksAfter = 1}},
+                  {{.mostWritten = 4, .breaksAfter = 1}},
                   false,
                   "\r\n66 81 74 ^C\r\n",
                   kInterrupted,
@@ -240,11 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
                   kInterrupted,
                   1},
         // Inside a statement's write to a terminal, which shows the break after
-        // what it accepted: the statement's rest is left unwritten.
+        // what it took: the statement's rest is left unwritten.
         BreakCase{"InsideAStatementsWriteToATerminal",
                   kEach,
                   kNoBreak,
-                  {{}, {.mostAccepted = 1, .breaksAfter = 1}},
+                  {{}, {.mostWritten = 1, .breaksAfter = 1}},
                   false,
                   "\r\n6^C\r\n",
                   kInterrupted,
@@ -253,13 +259,13 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"ASecondWhileTheEndingMakesProgress",
                   kWhole,
                   2,
-                  {{.mostAccepted = 2, .breaksAfter = 2}, {.mostAccepted = 1}},
+                  {{.mostWritten = 2, .breaksAfter = 2}, {.mostWritten = 1}},
                   false,
                   "\r\n66 81 ^C\r\n",
                   kInterrupted,
                   1},
         // A refusal is a failure, whichever break comes with it: in the call a
-        // break cut short, in the ending's rest, in the ^C.
+        // break interrupted, in the ending's rest, in the ^C.
         BreakCase{"WithARefusalInTheSameCall",
                   kWhole,
                   kNoBreak,
@@ -271,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"RefusedInTheEndingsRest",
                   kWhole,
                   2,
-                  {{.mostAccepted = 3}, {.refused = true}},
+                  {{.mostWritten = 3}, {.refused = true}},
                   false,
                   "\r\n6",
                   OutputEnd::Failed,
@@ -286,8 +292,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(FakeSystemTest, ARefusalInTheEndingIsReportedForTheStatementThatHoldsTheRefusedByte) {
-  FakeSystem::steps = {{.mostAccepted = 3}, {.refused = true}};
+TEST_F(FakeSystemTest, ARefusalInTheEndingIsReportedForTheStatementOfTheRefusedByte) {
+  FakeSystem::steps = {{.mostWritten = 3}, {.refused = true}};
   OutputConsole console(setup(kWhole), bytes_, ends_, &breaks_);
   writeStatements(console, 2);
   breaks_.come = 1;
@@ -352,7 +358,7 @@ TEST_F(FakeSystemTest, TheOpenStatementIsNotPartOfTheEnding) {
   OutputConsole console(setup(kWhole), bytes_, ends_, &breaks_);
   writeStatements(console, 2);
   console.writeText("8");
-  FakeSystem::steps = {{.mostAccepted = 1, .breaksAfter = 1}};
+  FakeSystem::steps = {{.mostWritten = 1, .breaksAfter = 1}};
   EXPECT_EQ(console.finishRun(), OutputEnd::Interrupted) << "the run ends while 8 is open";
   EXPECT_EQ(output(), "\r\n66 ^C\r\n");
 }

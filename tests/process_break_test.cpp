@@ -1,5 +1,5 @@
 // The built program run as a real process under Ctrl-Break: a break while its
-// write is blocked or its output takes nothing, as a background job, at a
+// write is blocked or its output has no room, as a background job, at a
 // moment picked at random, at a chosen instruction under gdb, with keys typed
 // ahead, and as the system refuses its write.
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ struct BreakRun {
   std::string afterFiller;
 };
 
-// The program started with a full pipe as its standard output, held in its
+// The program started with a full pipe as its standard output, blocked in its
 // first write until the test reads the pipe.
 class BlockedOnFullPipe {
  public:
@@ -87,7 +87,7 @@ BreakRun breakWhileBlocked(ChildSetup setup) {
 
 TEST_F(BreakTest, ABreakDuringTheRunsOneWriteLosesNothingAndEndsWithCaretC) {
   const BreakRun run = breakWhileBlocked({});
-  // The interrupted write took nothing of the run; the program writes the
+  // The interrupted write wrote none of the run; the program writes the
   // whole of it once the pipe has room, then ^C.
   ASSERT_TRUE(run.afterFiller.ends_with("^C\r\n")) << run.afterFiller;
   const support::RunTextCheck check = support::checkRunText(
@@ -98,20 +98,22 @@ TEST_F(BreakTest, ABreakDuringTheRunsOneWriteLosesNothingAndEndsWithCaretC) {
   EXPECT_EQ(run.result.err, "") << "no failure report after Ctrl-Break";
 }
 
-// The writer's write of the run's rest is stuck on the full pipe, having taken
-// nothing: a second break ends the program at once, with 255, not by the signal.
-TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteIsStuckEndsTheProgramAtOnce) {
+// The writer's write of the run's rest waits for room on the full pipe, having
+// written nothing: a second break ends the program at once, with 255, not by
+// the signal.
+TEST_F(BreakTest, ASecondBreakWhileTheFirstOnesWriteWaitsForRoomEndsTheProgramAtOnce) {
   BlockedOnFullPipe blocked({});
   const pid_t program = blocked.child().pid();
   ::kill(program, SIGINT);
   ASSERT_TRUE(support::waitUntilTaken(program, SIGINT, 10)) << "the break was taken";
-  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "stuck writing the run's rest";
+  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10))
+      << "waiting for room to write the run's rest";
   ::kill(program, SIGINT);
   const ChildResult result = blocked.child().finish();
   EXPECT_EQ(result.signal(), 0);
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(blocked.pipe().readAfterFiller(), "") << "nothing written after the stuck write";
+  EXPECT_EQ(blocked.pipe().readAfterFiller(), "") << "nothing written after the waiting write";
 }
 
 // The run fails on a full device, and its report waits for room on a standard
@@ -137,13 +139,13 @@ TEST_F(BreakTest, ABreakWhileTheFailureReportWaitsForRoomEndsWithTheFailuresCode
   EXPECT_EQ(errors.readAfterFiller(), "");
 }
 
-// An output that takes nothing: a full pipe nobody reads, or a terminal whose
+// An output with no room: a full pipe nobody reads, or a terminal whose
 // output the user stopped with Ctrl-S. The program's first write waits there.
-class StuckOutput {
+class OutputWithNoRoom {
  public:
   enum class Kind { FullPipe, StoppedTerminal };
 
-  explicit StuckOutput(Kind kind) : kind_(kind) {
+  explicit OutputWithNoRoom(Kind kind) : kind_(kind) {
     if (kind_ == Kind::StoppedTerminal) {
       EXPECT_TRUE(terminal_.stopOutput()) << "Ctrl-S did not stop the terminal's output";
     }
@@ -181,25 +183,25 @@ class StuckOutput {
   support::Pseudoterminal terminal_;
 };
 
-// Two breaks or more on an output that takes nothing, each placed by strace at
+// Two breaks or more on an output with no room, each placed by strace at
 // a system call: the first as the run's first write is called, the later ones
 // while the first is handled (as its handler returns), after it but before
 // the ending's write (as the program asks whether the output has room), or as
 // the ending's write is called. Whenever the later one comes, the program ends
 // at once, with 255, not by the signal, and writes nothing more.
-struct StuckBreakCase {
+struct NoRoomBreakCase {
   const char* name;
-  StuckOutput::Kind output;
+  OutputWithNoRoom::Kind output;
   // Where the breaks come: a call and its number, counted from the run's
   // first write on.
   std::vector<std::pair<std::string, int>> breaks;
 };
 
-void PrintTo(const StuckBreakCase& breakCase, std::ostream* out) {
+void PrintTo(const NoRoomBreakCase& breakCase, std::ostream* out) {
   *out << breakCase.name;
 }
 
-class StuckBreakTest : public ::testing::TestWithParam<StuckBreakCase> {
+class NoRoomBreakTest : public ::testing::TestWithParam<NoRoomBreakCase> {
  protected:
   void SetUp() override { support::needStrace("no break can be placed at a chosen system call"); }
 };
@@ -225,48 +227,48 @@ std::vector<std::string> breaksAt(const std::vector<std::pair<std::string, int>>
   return injections;
 }
 
-TEST_P(StuckBreakTest, ALaterBreakEndsTheProgramAt255WritingNothingMore) {
-  const StuckBreakCase& breakCase = GetParam();
+TEST_P(NoRoomBreakTest, ALaterBreakEndsTheProgramAt255WritingNothingMore) {
+  const NoRoomBreakCase& breakCase = GetParam();
   const std::map<std::string, int> before = support::callsBeforeTheRun();
   support::TemporaryDirectory directory;
-  StuckOutput stuck(breakCase.output);
+  OutputWithNoRoom noRoom(breakCase.output);
   ChildSetup setup;
   setup.launcher =
       support::underStrace(directory.file("trace"), breaksAt(breakCase.breaks, before));
   setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
-  support::Child child(stuck.into(setup));
-  stuck.started();
+  support::Child child(noRoom.into(setup));
+  noRoom.started();
   // Ends by itself: a program that waits for room is killed after 30 seconds.
   const ChildResult result = child.finish();
   EXPECT_EQ(result.signal(), 0);
   EXPECT_EQ(result.exitCode(), 255);
   EXPECT_EQ(result.err, "");
-  EXPECT_EQ(stuck.writtenAfterTheEnd(), "") << "nothing into the stuck output";
+  EXPECT_EQ(noRoom.writtenAfterTheEnd(), "") << "nothing into the output with no room";
 }
 
-constexpr auto kFullPipe = StuckOutput::Kind::FullPipe;
-constexpr auto kStoppedTerminal = StuckOutput::Kind::StoppedTerminal;
+constexpr auto kFullPipe = OutputWithNoRoom::Kind::FullPipe;
+constexpr auto kStoppedTerminal = OutputWithNoRoom::Kind::StoppedTerminal;
 
 INSTANTIATE_TEST_SUITE_P(
-    Moments, StuckBreakTest,
+    Moments, NoRoomBreakTest,
     ::testing::Values(
-        StuckBreakCase{
+        NoRoomBreakCase{
             "SecondWhileTheFirstIsHandled", kFullPipe, {{"write", 1}, {"rt_sigreturn", 1}}},
-        StuckBreakCase{
+        NoRoomBreakCase{
             "SecondBeforeTheEndingsWrite", kFullPipe, {{"write", 1}, {support::kPollCallName, 1}}},
-        StuckBreakCase{"SecondAsTheEndingsWriteIsCalled", kFullPipe, {{"write", 1}, {"write", 2}}},
-        StuckBreakCase{"ThirdBeforeTheEndingsWrite",
-                       kFullPipe,
-                       {{"write", 1}, {"rt_sigreturn", 1}, {support::kPollCallName, 1}}},
-        StuckBreakCase{"SecondWhileTheFirstIsHandledOnAStoppedTerminal",
-                       kStoppedTerminal,
-                       {{"write", 1}, {"rt_sigreturn", 1}}},
-        StuckBreakCase{"SecondBeforeTheEndingsWriteOnAStoppedTerminal",
-                       kStoppedTerminal,
-                       {{"write", 1}, {support::kPollCallName, 1}}},
-        StuckBreakCase{"SecondAsTheEndingsWriteIsCalledOnAStoppedTerminal",
-                       kStoppedTerminal,
-                       {{"write", 1}, {"write", 2}}}),
+        NoRoomBreakCase{"SecondAsTheEndingsWriteIsCalled", kFullPipe, {{"write", 1}, {"write", 2}}},
+        NoRoomBreakCase{"ThirdBeforeTheEndingsWrite",
+                        kFullPipe,
+                        {{"write", 1}, {"rt_sigreturn", 1}, {support::kPollCallName, 1}}},
+        NoRoomBreakCase{"SecondWhileTheFirstIsHandledOnAStoppedTerminal",
+                        kStoppedTerminal,
+                        {{"write", 1}, {"rt_sigreturn", 1}}},
+        NoRoomBreakCase{"SecondBeforeTheEndingsWriteOnAStoppedTerminal",
+                        kStoppedTerminal,
+                        {{"write", 1}, {support::kPollCallName, 1}}},
+        NoRoomBreakCase{"SecondAsTheEndingsWriteIsCalledOnAStoppedTerminal",
+                        kStoppedTerminal,
+                        {{"write", 1}, {"write", 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A parent may hand the program a blocked SIGINT (a thread of a runtime that
@@ -313,7 +315,7 @@ TEST(StoppedJobBreakTest, TheEndingIsStoppedTooAndCompletesInTheForeground) {
   ASSERT_EQ(::tcgetattr(terminal.keyboard(), &modes), 0);
   modes.c_lflag |= TOSTOP;
   modes.c_lflag &=
-      ~ECHO;  // the keys typed ahead are not shown: the terminal holds the ending alone
+      ~ECHO;  // the keys typed ahead are not shown: the terminal shows the ending alone
   ASSERT_EQ(::tcsetattr(terminal.keyboard(), TCSANOW, &modes), 0);
   ASSERT_TRUE(terminal.typeAhead("typed ahead\n"));
 
@@ -357,12 +359,11 @@ bool endsOnAStatement(const support::RunTextCheck& check, std::size_t size) {
 // A break at a moment picked at random, into a pipe, a file and a terminal,
 // alone or followed microseconds later by a second one: whatever the moments,
 // the output is the run's statements, each once and in order (into a pipe or
-// a file whole ones; on a terminal what it accepted), then ^C and a line end,
+// a file whole ones; on a terminal what it took), then ^C and a line end,
 // with 255; or the whole run alone, with 0, when the break came once the
 // output was closed. Only a break before the program set up its handler ends
-// it by the signal. The
-// moments are the test's stimulus, not a wait.
-// It waits for no state of the program, so it runs under an emulator too.
+// it by the signal. The moments are the test's stimulus, not a wait: it waits
+// for no state of the program, so it runs under an emulator too.
 class AnyMomentTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
@@ -436,7 +437,7 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
 INSTANTIATE_TEST_SUITE_P(Breaks, AnyMomentTest, ::testing::Values(1, 2),
                          [](const auto& info) { return info.param == 1 ? "One" : "TwoInARow"; });
 
-// A break at a chosen instruction, under gdb: as the hand-over's write is
+// A break at a chosen instruction, under gdb: as the flush's write is
 // called, and once the program has begun to exit, its output closed, which a
 // break no longer changes. The standard input is a file open for writing too,
 // which the break must not touch.

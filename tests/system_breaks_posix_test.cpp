@@ -27,9 +27,9 @@
 #include "console/break/break_rules.h"
 #include "console/output/output_console.h"
 #include "console/output/write_all.h"
+#include "tests/support/buffered_run.h"
 #include "tests/support/descriptors.h"
 #include "tests/support/files.h"
-#include "tests/support/held_run.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
 #include "tests/support/system_calls.h"
@@ -452,9 +452,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitingKeysCase{"AnotherSessionsTerminal", 0, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What a write of the ending does on a full pipe once the program has made
-// ready to end: woken from time to time, it sees a later break and stops; with
-// one break it waits through the wake-ups until there is room.
+// What a write of the ending does on a full pipe once the wake-ups have
+// started: woken from time to time, it sees a later break and stops; with one
+// break it waits through the wake-ups until there is room.
 struct WakeUpCase {
   const char* name;
   int breaks;
@@ -468,7 +468,7 @@ void PrintTo(const WakeUpCase& wakeUpCase, std::ostream* out) {
 
 class EndingWakeUpTest : public ::testing::TestWithParam<WakeUpCase> {};
 
-TEST_P(EndingWakeUpTest, AStuckWriteOfTheEndingStopsOnlyOnceALaterBreakHasCome) {
+TEST_P(EndingWakeUpTest, AWriteOfTheEndingWaitingForRoomStopsOnlyOnceALaterBreakHasCome) {
   const WakeUpCase& wakeUpCase = GetParam();
   const bool goesOn = wakeUpCase.breaks < 2;
   if (goesOn) {
@@ -524,8 +524,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ended statements a, b, c and d and an open e, in storage for two end marks:
-// the third statement's end hands over what is held, and d is held again.
-void holdAgainAfterAHandOver(Console& console) {
+// the third statement's end flushes what is buffered, and d is buffered again.
+void bufferAgainAfterAFlush(Console& console) {
   for (const char* text : {"a", "b", "c", "d"}) {
     console.writeText(text);
     (void)console.finishStatement(1);
@@ -533,7 +533,7 @@ void holdAgainAfterAHandOver(Console& console) {
   console.writeText("e");
 }
 
-// Three statements, then the end of the run, which hands over what is held.
+// Three statements, then the end of the run, which flushes what is buffered.
 OutputEnd endARun(Console& console) {
   for (const char* text : {"\r\n", "66 ", "81 "}) {
     console.writeText(text);
@@ -545,19 +545,19 @@ OutputEnd endARun(Console& console) {
 // A break while a statement is open: the run looks at it when that statement
 // ends, and the statement goes out with the others.
 OutputEnd breakWhileAStatementIsOpen(Console& console) {
-  support::holdPartOfARun(console);
+  support::bufferPartOfARun(console);
   ::raise(SIGINT);
   (void)console.finishStatement(3);
   return console.finishRun();
 }
 
 OutputEnd endWhileAStatementIsOpen(Console& console) {
-  support::holdPartOfARun(console);
+  support::bufferPartOfARun(console);
   return console.finishRun();
 }
 
-OutputEnd breakWhileHeldAgain(Console& console) {
-  holdAgainAfterAHandOver(console);
+OutputEnd breakWhileBufferedAgain(Console& console) {
+  bufferAgainAfterAFlush(console);
   ::raise(SIGINT);
   (void)console.finishStatement(1);
   return console.finishRun();
@@ -577,7 +577,8 @@ OutputEnd endAnEmptyRun(Console& console) {
 // anything; that call then takes one byte. 0: no write brings a break.
 int breakOnWriteCall = 0;
 // The write call on which a second break comes, and what that call then
-// takes: 0, nothing: it was stuck on a pipe the break finds full.
+// takes; 0: nothing, the call waited for room on a pipe the break finds full
+// and was interrupted.
 int secondBreakOnWriteCall = 0;
 std::size_t secondCallTakes = 0;
 
@@ -606,7 +607,7 @@ struct BreakCase {
   OutputEnd (*run)(Console&);
   int breakOnWriteCall;  // 0: `run` raises the break itself, if at all
   bool closeAtTheEnd;    // the console closes its output after a complete run
-  std::string expected;  // what the output holds after the break
+  std::string expected;  // what reaches the output, the break's ending too
   OutputEnd end = OutputEnd::Interrupted;
   int secondBreakOnWriteCall = 0;  // 0: no second break
   std::size_t secondCallTakes = 0;
@@ -620,8 +621,8 @@ void PrintTo(const BreakCase& breakCase, std::ostream* out) {
 class BreakMomentTest : public ::testing::TestWithParam<BreakCase> {};
 
 // In a child whose standard input is a file open for writing too: the console
-// holds part of a run, writes it, or has closed its output when the break
-// comes; the output is read once the child has ended.
+// has part of a run buffered, writes it, or has closed its output when the
+// break comes; the output is read once the child has ended.
 TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
   const BreakCase& breakCase = GetParam();
   support::TemporaryDirectory directory;
@@ -657,20 +658,21 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
         << "nothing after it";
     written.resize(filler);
   }
-  const bool stuck = breakCase.secondBreakOnWriteCall != 0 && breakCase.secondCallTakes == 0;
-  EXPECT_EQ(filler != std::string::npos, stuck);
+  const bool leftWaitingForRoom =
+      breakCase.secondBreakOnWriteCall != 0 && breakCase.secondCallTakes == 0;
+  EXPECT_EQ(filler != std::string::npos, leftWaitingForRoom);
   EXPECT_EQ(written, breakCase.expected);
   EXPECT_EQ(report.told, outputEndName(breakCase.end));
   EXPECT_EQ(support::readFile(input), "keep") << "the standard input is not written to";
 }
 
-// The program's own storage, for the cases that hold a run as it does.
+// The program's own storage, for the cases that buffer a run as it does.
 constexpr std::size_t kBytes = support::kProgramStorageBytes;
 constexpr std::size_t kStatements = support::kProgramStorageStatements;
 
-// What holdPartOfARun leaves, its open statement ended by the time the run
+// What bufferPartOfARun leaves, its open statement ended by the time the run
 // looks at the break, then the ending.
-const std::string kHeldThenCaretC = std::string(support::kEndedPartOfTheRun) + "7^C\r\n";
+const std::string kBufferedThenCaretC = std::string(support::kEndedPartOfTheRun) + "7^C\r\n";
 const std::string kEndedThenCaretC = std::string(support::kEndedPartOfTheRun) + "^C\r\n";
 constexpr auto kWhole = FlushPolicy::WholeRun;
 constexpr auto kEach = FlushPolicy::EachStatement;
@@ -678,19 +680,19 @@ constexpr auto kEach = FlushPolicy::EachStatement;
 INSTANTIATE_TEST_SUITE_P(
     Moments, BreakMomentTest,
     ::testing::Values(
-        BreakCase{"WhileTheRunIsHeld", kWhole, kBytes, kStatements, breakWhileAStatementIsOpen, 0,
-                  false, kHeldThenCaretC},
-        BreakCase{"AfterEachStatementWasHandedOver", kEach, kBytes, kStatements,
-                  breakWhileAStatementIsOpen, 0, false, kHeldThenCaretC},
-        BreakCase{"WhileHeldAgainAfterAHandOver", kWhole, 8, 2, breakWhileHeldAgain, 0, false,
+        BreakCase{"WhileTheRunIsBuffered", kWhole, kBytes, kStatements, breakWhileAStatementIsOpen,
+                  0, false, kBufferedThenCaretC},
+        BreakCase{"AfterEachStatementWasFlushed", kEach, kBytes, kStatements,
+                  breakWhileAStatementIsOpen, 0, false, kBufferedThenCaretC},
+        BreakCase{"WhileBufferedAgainAfterAFlush", kWhole, 8, 2, breakWhileBufferedAgain, 0, false,
                   "abcde^C\r\n"},
-        // Before anything was held, blocked until the handler was set.
+        // Before anything was buffered, blocked until the handler was set.
         BreakCase{"BlockedBeforeTheHandlerWasSet", kWhole, kBytes, kStatements, endAnEmptyRun, 0,
                   false, "^C\r\n", OutputEnd::Interrupted, 0, 0, true},
         // The writer takes the break up with what the system took, and writes
         // the rest of the ended statements before ^C; the open one's bytes
         // are not part of the ending.
-        BreakCase{"InsideTheWriteOfTheHeldRun", kWhole, kBytes, kStatements, endARun, 1, false,
+        BreakCase{"InsideTheWriteOfTheBufferedRun", kWhole, kBytes, kStatements, endARun, 1, false,
                   kEndedThenCaretC},
         BreakCase{"InsideTheWriteOfARunWithAStatementOpen", kWhole, kBytes, kStatements,
                   endWhileAStatementIsOpen, 1, false, kEndedThenCaretC},
@@ -702,27 +704,30 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"AfterTheOutputWasClosed", kWhole, kBytes, kStatements, breakAfterTheRun, 0, true,
                   std::string(support::kEndedPartOfTheRun), OutputEnd::Complete},
         // A second break while the ending makes progress changes nothing: in
-        // the ending's write of what is held, of the run's rest, of ^C.
-        BreakCase{"ASecondInsideTheEndingsWriteOfTheHeldRun", kWhole, kBytes, kStatements,
-                  breakWhileAStatementIsOpen, 0, false, kHeldThenCaretC, OutputEnd::Interrupted, 1,
-                  3},
+        // the ending's write of what is buffered, of the run's rest, of ^C.
+        BreakCase{"ASecondInsideTheEndingsWriteOfTheBufferedRun", kWhole, kBytes, kStatements,
+                  breakWhileAStatementIsOpen, 0, false, kBufferedThenCaretC, OutputEnd::Interrupted,
+                  1, 3},
         BreakCase{"ASecondInsideTheWriteOfTheRunsRest", kWhole, kBytes, kStatements, endARun, 1,
                   false, kEndedThenCaretC, OutputEnd::Interrupted, 2, 2},
         BreakCase{"ASecondInsideTheWriteOfCaretC", kEach, kBytes, kStatements, endARun, 2, false,
                   "\r\n6^C\r\n", OutputEnd::Interrupted, 3, 1},
-        // A second break that finds the ending's write stuck, having taken
-        // nothing, ends the run at once: nothing more is written.
-        BreakCase{"ASecondWhileTheEndingsWriteOfTheHeldRunIsStuck", kWhole, kBytes, kStatements,
-                  breakWhileAStatementIsOpen, 0, false, "", OutputEnd::Interrupted, 1, 0},
-        BreakCase{"ASecondWhileTheWriteOfTheRunsRestIsStuck", kWhole, kBytes, kStatements, endARun,
-                  1, false, "\r", OutputEnd::Interrupted, 2, 0},
-        BreakCase{"ASecondWhileTheWriteOfCaretCIsStuck", kWhole, kBytes, kStatements, endARun, 1,
-                  false, std::string(support::kEndedPartOfTheRun), OutputEnd::Interrupted, 3, 0}),
+        // A second break that finds the ending's write waiting for room,
+        // having written nothing, ends the run at once: nothing more is
+        // written.
+        BreakCase{"ASecondWhileTheEndingsWriteOfTheBufferedRunWaitsForRoom", kWhole, kBytes,
+                  kStatements, breakWhileAStatementIsOpen, 0, false, "", OutputEnd::Interrupted, 1,
+                  0},
+        BreakCase{"ASecondWhileTheWriteOfTheRunsRestWaitsForRoom", kWhole, kBytes, kStatements,
+                  endARun, 1, false, "\r", OutputEnd::Interrupted, 2, 0},
+        BreakCase{"ASecondWhileTheWriteOfCaretCWaitsForRoom", kWhole, kBytes, kStatements, endARun,
+                  1, false, std::string(support::kEndedPartOfTheRun), OutputEnd::Interrupted, 3,
+                  0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The ending's write of what is held waits on a full pipe, and a second
+// The ending's write of what is buffered waits on a full pipe, and a second
 // SIGINT comes while it waits: the run ends at once, writing nothing more.
-TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
+TEST(BreakWhileWaitingForRoomTest, ASecondBreakEndsTheEndingsWaitingWrite) {
   support::skipUnlessThreadWaitsVisible();
   if (IsSkipped()) {
     return;
@@ -737,7 +742,7 @@ TEST(BreakWhileStuckTest, ASecondBreakEndsTheEndingsStuckWrite) {
                                      .flush = FlushPolicy::WholeRun},
                                     &breaks);
     OutputConsole& console = program.console;
-    support::holdPartOfARun(console);
+    support::bufferPartOfARun(console);
     const pid_t process = ::getpid();
     const pid_t thread = support::currentThread();
     const pthread_t writer = ::pthread_self();

@@ -1,6 +1,6 @@
 // The write loop every write goes through, seen through the console and on
-// its own: short, interrupted and would-block writes, a write that accepts
-// nothing, and the breaks that leave the rest of a write unwritten.
+// its own: partial, interrupted and would-block writes, a zero-byte write, and
+// the breaks that leave the rest of a write unwritten.
 #include "console/output/write_all.h"
 
 #include <gtest/gtest.h>
@@ -92,21 +92,21 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
   ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
-// A write call that accepts at most `step` bytes each time, recording every call.
+// A write call that writes at most `step` bytes each time, recording every call.
 struct PartialWrites {
   static inline std::size_t step = 0;
-  static inline std::string accepted;
+  static inline std::string written;
   static inline std::vector<std::size_t> asked;
 
   static long write(int /*fd*/, const char* bytes, std::size_t size, int& /*error*/) noexcept {
     asked.push_back(size);
     const std::size_t now = std::min(size, step);
-    accepted.append(bytes, now);
+    written.append(bytes, now);
     return static_cast<long>(now);
   }
 };
 
-TEST(WriteAllTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
+TEST(WriteAllTest, APartialWriteGoesOnWithExactlyTheBytesNotWrittenYet) {
   std::string text;
   for (int i = 0; i < 60000; ++i) {
     text += static_cast<char>('a' + i % 23);
@@ -116,13 +116,13 @@ TEST(WriteAllTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
   for (const std::size_t step : {std::size_t{1}, std::size_t{4096}, std::size_t{59999}}) {
     SCOPED_TRACE("at most " + std::to_string(step) + " bytes a call");
     PartialWrites::step = step;
-    PartialWrites::accepted.clear();
+    PartialWrites::written.clear();
     PartialWrites::asked.clear();
     OutputConsole console(setupOver(1, FlushPolicy::EachStatement, PartialWrites::write), bytes,
                           ends);
     console.writeText(text);
     EXPECT_TRUE(console.finishStatement(7));
-    EXPECT_EQ(PartialWrites::accepted, text);
+    EXPECT_EQ(PartialWrites::written, text);
     ASSERT_FALSE(PartialWrites::asked.empty());
     for (std::size_t call = 0; call < PartialWrites::asked.size(); ++call) {
       ASSERT_EQ(PartialWrites::asked[call], text.size() - std::min(text.size(), call * step))
@@ -131,13 +131,13 @@ TEST(WriteAllTest, AShortWriteGoesOnWithExactlyTheBytesNotTakenYet) {
   }
 }
 
-long takesNothing(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
-                  int& /*error*/) noexcept {
+long writesZeroBytes(int /*fd*/, const char* /*bytes*/, std::size_t /*size*/,
+                     int& /*error*/) noexcept {
   return 0;
 }
 
-TEST(WriteAllTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
-  support::ProgramConsole program(setupOver(1, FlushPolicy::EachStatement, takesNothing));
+TEST(WriteAllTest, AZeroByteWriteThatNamesNoErrorIsAnInputOutputError) {
+  support::ProgramConsole program(setupOver(1, FlushPolicy::EachStatement, writesZeroBytes));
   OutputConsole& console = program.console;
   console.writeText("ab");
   EXPECT_FALSE(console.finishStatement(2)) << "and no endless retry";
@@ -147,13 +147,13 @@ TEST(WriteAllTest, AWriteThatTakesNothingAndNamesNoErrorIsAnInputOutputError) {
 
 // What the output does while the write goes on, on a pipe of the test's.
 enum class Moment {
-  CutShortWhileStuck,    // the write waits on a full pipe, and a signal cuts it short
-  CutShortWithRoom,      // so, and the signal's handler empties the pipe before the call returns
-  CutShortAfterPart,     // the write fills an empty pipe and waits for more room: a signal
-                         // cuts it short, and it returns what it put in
-  ShortWhenWouldBlock,   // a non-blocking pipe takes what fits, then would block
-  WouldBlockForAMoment,  // a non-blocking full pipe: the write waits in poll, and the test reads
-  WaitCutShort,          // a non-blocking full pipe: a signal cuts the wait in poll short
+  InterruptedWithNoRoom,  // the write waits on a full pipe, and a signal interrupts it
+  InterruptedWithRoom,    // so, and the signal's handler empties the pipe before the call returns
+  InterruptedAfterPart,   // the write fills an empty pipe and waits for more room: a signal
+                          // interrupts it, and it returns what it wrote, a partial write
+  PartialWhenWouldBlock,  // a non-blocking pipe takes what fits, then would block
+  WouldBlockForAMoment,   // a non-blocking full pipe: the write waits in poll, and the test reads
+  WaitInterrupted,        // a non-blocking full pipe: a signal interrupts the wait in poll
 };
 
 struct RuleCase {
@@ -209,7 +209,7 @@ TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
   support::FullPipe pipe;
   const std::size_t capacity = pipe.fillerSize();
   const bool fromEmpty =
-      moment == Moment::CutShortAfterPart || moment == Moment::ShortWhenWouldBlock;
+      moment == Moment::InterruptedAfterPart || moment == Moment::PartialWhenWouldBlock;
   std::string text;
   for (std::size_t i = 0; i < (fromEmpty ? capacity : 0) + 100; ++i) {
     text += static_cast<char>('a' + i % 26);
@@ -218,20 +218,21 @@ TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
     ASSERT_EQ(support::readUntil(pipe.readEnd(), {.size = capacity}).size(), capacity)
         << "the pipe emptied";
   }
-  const bool nonBlocking = moment == Moment::ShortWhenWouldBlock ||
-                           moment == Moment::WouldBlockForAMoment || moment == Moment::WaitCutShort;
+  const bool nonBlocking = moment == Moment::PartialWhenWouldBlock ||
+                           moment == Moment::WouldBlockForAMoment ||
+                           moment == Moment::WaitInterrupted;
   if (nonBlocking) {
     pipe.setWriterNonBlocking();
   }
-  if (moment == Moment::CutShortWithRoom) {
+  if (moment == Moment::InterruptedWithRoom) {
     ::fcntl(pipe.readEnd(), F_SETFL, ::fcntl(pipe.readEnd(), F_GETFL) | O_NONBLOCK);
     emptiedOnSignal = pipe.readEnd();
   }
   // What the pipe holds before the write: the filler, unless the test or the
   // handler took it out.
-  const std::size_t ahead = fromEmpty || moment == Moment::CutShortWithRoom ? 0 : capacity;
+  const std::size_t ahead = fromEmpty || moment == Moment::InterruptedWithRoom ? 0 : capacity;
   const bool signalled =
-      moment != Moment::ShortWhenWouldBlock && moment != Moment::WouldBlockForAMoment;
+      moment != Moment::PartialWhenWouldBlock && moment != Moment::WouldBlockForAMoment;
   const long waitCall = nonBlocking ? support::kPollCall : SYS_write;
 
   const pthread_t writer = ::pthread_self();
@@ -257,8 +258,8 @@ TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
       if (written.load()) {
         return;
       }
-    } else if (!signalled || moment == Moment::CutShortAfterPart) {
-      // Only once the write waits for room again does the test make it.
+    } else if (!signalled || moment == Moment::InterruptedAfterPart) {
+      // Only once the write waits for room again does the test make room.
       waited = support::waitUntilBlockedIn(waitCall, ::getpid(), writerThread, 10) && waited;
     }
     received = support::readUntil(pipe.readEnd(), {.size = ahead + text.size()});
@@ -282,56 +283,55 @@ TEST_P(BreakWatchTest, LeavesTheRestUnwrittenOnlyWhenItsBreaksSaySo) {
   }
 }
 
-constexpr auto kFirst = WritePurpose::RunText;
-constexpr auto kLater = WritePurpose::Ending;
+constexpr auto kRunText = WritePurpose::RunText;
+constexpr auto kEnding = WritePurpose::Ending;
 constexpr auto kReport = WritePurpose::FailureReport;
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, BreakWatchTest,
     ::testing::Values(
-        // The run's writes: once a break has come, a call cut short or short
-        // ends the write.
-        RuleCase{"FirstGoesOnWithoutABreak", kFirst, 0, Moment::CutShortWhileStuck, false},
-        RuleCase{"FirstStopsAfterACallCutShort", kFirst, 1, Moment::CutShortWhileStuck, true},
-        RuleCase{"FirstStopsAfterACallCutShortWithRoom", kFirst, 1, Moment::CutShortWithRoom, true},
-        RuleCase{"FirstStopsAfterAShortCall", kFirst, 1, Moment::CutShortAfterPart, true},
-        RuleCase{"FirstStopsAfterAShortNonBlockingCall", kFirst, 1, Moment::ShortWhenWouldBlock,
+        // The run's writes: once a break has come, an interrupted call or a
+        // partial write ends the write.
+        RuleCase{"RunTextGoesOnWithoutABreak", kRunText, 0, Moment::InterruptedWithNoRoom, false},
+        RuleCase{"RunTextStopsAfterAnInterruptedCall", kRunText, 1, Moment::InterruptedWithNoRoom,
                  true},
-        RuleCase{"FirstGoesOnAfterAShortCallWithoutABreak", kFirst, 0, Moment::CutShortAfterPart,
-                 false},
+        RuleCase{"RunTextStopsAfterAnInterruptedCallWithRoom", kRunText, 1,
+                 Moment::InterruptedWithRoom, true},
+        RuleCase{"RunTextStopsAfterAPartialWrite", kRunText, 1, Moment::InterruptedAfterPart, true},
+        RuleCase{"RunTextStopsAfterAPartialNonBlockingWrite", kRunText, 1,
+                 Moment::PartialWhenWouldBlock, true},
+        RuleCase{"RunTextGoesOnAfterAPartialWriteWithoutABreak", kRunText, 0,
+                 Moment::InterruptedAfterPart, false},
         // The ending's writes, after the first break: they go on while they
-        // make progress, and stop once a later break finds them stuck.
-        RuleCase{"LaterWhenStuckGoesOnBeforeALaterBreak", kLater, 1, Moment::CutShortWhileStuck,
+        // make progress, and stop once a later break interrupts them while
+        // they wait for room.
+        RuleCase{"EndingGoesOnBeforeALaterBreak", kEnding, 1, Moment::InterruptedWithNoRoom, false},
+        RuleCase{"EndingStopsAfterALaterBreak", kEnding, 2, Moment::InterruptedWithNoRoom, true},
+        RuleCase{"EndingGoesOnWhereThereIsRoom", kEnding, 2, Moment::InterruptedWithRoom, false},
+        RuleCase{"EndingGoesOnAfterAPartialWrite", kEnding, 2, Moment::InterruptedAfterPart, false},
+        // A non-blocking output with no room for a moment is waited for: a
+        // later break ends the write only where it interrupts the wait.
+        RuleCase{"EndingWaitsForANonBlockingOutput", kEnding, 2, Moment::WouldBlockForAMoment,
                  false},
-        RuleCase{"LaterWhenStuckStopsAfterALaterBreak", kLater, 2, Moment::CutShortWhileStuck,
-                 true},
-        RuleCase{"LaterWhenStuckGoesOnWhereThereIsRoom", kLater, 2, Moment::CutShortWithRoom,
-                 false},
-        RuleCase{"LaterWhenStuckGoesOnAfterAShortCall", kLater, 2, Moment::CutShortAfterPart,
-                 false},
-        // A non-blocking output full for a moment is waited for, not taken
-        // for a stuck one.
-        RuleCase{"LaterWhenStuckWaitsForANonBlockingOutput", kLater, 2,
-                 Moment::WouldBlockForAMoment, false},
-        RuleCase{"LaterWhenStuckWaitsForANonBlockingOutputAfterAShortCall", kLater, 2,
-                 Moment::ShortWhenWouldBlock, false},
-        RuleCase{"LaterWhenStuckGoesOnAfterAWaitCutShortBeforeALaterBreak", kLater, 1,
-                 Moment::WaitCutShort, false},
-        RuleCase{"LaterWhenStuckStopsAWaitCutShortAfterALaterBreak", kLater, 2,
-                 Moment::WaitCutShort, true},
+        RuleCase{"EndingWaitsForANonBlockingOutputAfterAPartialWrite", kEnding, 2,
+                 Moment::PartialWhenWouldBlock, false},
+        RuleCase{"EndingGoesOnAfterAnInterruptedWaitBeforeALaterBreak", kEnding, 1,
+                 Moment::WaitInterrupted, false},
+        RuleCase{"EndingStopsAnInterruptedWaitAfterALaterBreak", kEnding, 2,
+                 Moment::WaitInterrupted, true},
         // A failure report: finished while it makes progress, abandoned by a
         // break that comes while it waits for room, and only by such a break.
-        RuleCase{"ReportGoesOnWithoutABreak", kReport, 0, Moment::CutShortWhileStuck, false},
-        RuleCase{"ReportGoesOnThroughABreakFromBeforeIt", kReport, 1, Moment::CutShortWhileStuck,
+        RuleCase{"ReportGoesOnWithoutABreak", kReport, 0, Moment::InterruptedWithNoRoom, false},
+        RuleCase{"ReportGoesOnThroughABreakFromBeforeIt", kReport, 1, Moment::InterruptedWithNoRoom,
                  false},
-        RuleCase{"ReportStopsAtABreakWhileItWaits", kReport, 0, Moment::CutShortWhileStuck, true,
+        RuleCase{"ReportStopsAtABreakWhileItWaits", kReport, 0, Moment::InterruptedWithNoRoom, true,
                  1},
-        RuleCase{"ReportStopsAtALaterBreakWhileItWaits", kReport, 1, Moment::CutShortWhileStuck,
+        RuleCase{"ReportStopsAtALaterBreakWhileItWaits", kReport, 1, Moment::InterruptedWithNoRoom,
                  true, 1},
-        RuleCase{"ReportGoesOnAtABreakWhereThereIsRoom", kReport, 0, Moment::CutShortWithRoom,
+        RuleCase{"ReportGoesOnAtABreakWhereThereIsRoom", kReport, 0, Moment::InterruptedWithRoom,
                  false, 1},
-        RuleCase{"ReportStopsAtABreakThatInterruptsItsWait", kReport, 0, Moment::WaitCutShort, true,
-                 1},
+        RuleCase{"ReportStopsAtABreakThatInterruptsItsWait", kReport, 0, Moment::WaitInterrupted,
+                 true, 1},
         RuleCase{"ReportWaitsForANonBlockingOutput", kReport, 1, Moment::WouldBlockForAMoment,
                  false}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -20,8 +20,9 @@ inline constexpr bool kSentBreaksCountAsTyped = true;
 // skipping it.
 bool underCi();
 
-// The path of a tool found when the build was configured, such as
-// SYMBOLS_TMUX; empty when it was not found.
+// True when `path`, the path the build's configuration found for a tool (such
+// as SYMBOLS_TMUX), names one: the configuration leaves it empty for a tool it
+// did not find.
 bool toolFound(const char* path);
 
 // Skips the current test, saying `why`, or fails it under CI. Call from a
@@ -29,8 +30,8 @@ bool toolFound(const char* path);
 void skipOrFailUnderCi(const std::string& why);
 
 // Skips the current test where the system has no device `path`, as Linux's
-// /dev/full (which refuses every byte with ENOSPC) is missing elsewhere; call
-// as skipWhenEmulated.
+// /dev/full (which refuses every byte with ENOSPC) is missing elsewhere. Call
+// from a fixture's SetUp, or return from the test after it when IsSkipped().
 void skipWithoutDevice(const char* path);
 
 // The emulator the tests start the target's programs through (qemu-user for

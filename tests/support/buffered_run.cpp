@@ -1,8 +1,8 @@
-#include "tests/support/held_run.h"
+#include "tests/support/buffered_run.h"
 
 namespace symbols::support {
 
-void holdPartOfARun(Console& console) {
+void bufferPartOfARun(Console& console) {
   console.endLine();
   (void)console.finishStatement(1);
   for (const int code : {66, 81}) {
