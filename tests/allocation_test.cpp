@@ -88,7 +88,7 @@ TEST(AllocationTest, TheCounterSeesAnAllocation) {
 }
 
 // A whole run into /dev/null and a failed one into /dev/full, with either
-// hand-over, and the exit status each gave.
+// flush policy, and the exit status each gave.
 struct RunCase {
   const char* name;
   const char* device;

@@ -112,7 +112,7 @@ DWORD waitingKeys(HANDLE input) {
 // A Ctrl-C while the run's one write waits on a pipe nobody reads: the run
 // reaches the pipe whole, then ^C and a line end, the program ends with 255,
 // and the keys typed ahead are gone.
-bool ctrlCWhileTheWriteIsStuck() {
+bool ctrlCWhileTheWriteWaitsForRoom() {
   SetConsoleCtrlHandler(hostKeepsRunning, TRUE);
   HANDLE input = openInheritable("CONIN$", GENERIC_READ | GENERIC_WRITE);
   FlushConsoleInputBuffer(input);
@@ -129,14 +129,14 @@ bool ctrlCWhileTheWriteIsStuck() {
   PROCESS_INFORMATION program = startProgram(input, pipeWrite, nul);
   CloseHandle(pipeWrite);
   DWORD waiting = 0;
-  const bool stuck = waitUntil([&] {
+  const bool writeWaits = waitUntil([&] {
     return PeekNamedPipe(pipeRead, nullptr, 0, nullptr, &waiting, nullptr) != 0 && waiting > 0;
   });
-  if (!check(stuck, "the run's write waits on the pipe")) {
+  if (!check(writeWaits, "the run's write waits on the pipe")) {
     return false;
   }
   GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-  // The routine only counts the break and cuts the waiting write short; the
+  // The routine only counts the break and cancels the waiting write; the
   // run's thread then discards the keys and writes the ending, into the pipe
   // that nobody has read yet.
   if (!check(waitUntil([&] { return waitingKeys(input) == 0; }),
@@ -279,7 +279,7 @@ DWORD clearedWithControlSequences() {
 
 DWORD host(std::string_view scenario) {
   if (scenario == "ctrl-c") {
-    return ctrlCWhileTheWriteIsStuck() ? 0 : 1;
+    return ctrlCWhileTheWriteWaitsForRoom() ? 0 : 1;
   }
   if (scenario == "console-api") {
     return clearedWithTheConsoleApi() ? 0 : 1;

@@ -1,4 +1,4 @@
-// The console over the Windows output handles: hand-overs, error codes, and
+// The console over the Windows output handles: flush policies, error codes, and
 // breaks as the system delivers them, to the control routine on a thread of
 // its own.
 #include <windows.h>
@@ -22,10 +22,10 @@
 #include "console/output/standard_output.h"
 #include "console/output/write_all.h"
 #include "console/random/clock_random_source.h"
+#include "tests/support/buffered_run.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/event_log.h"
 #include "tests/support/files.h"
-#include "tests/support/buffered_run.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
 #include "tests/support/run_script.h"
@@ -78,7 +78,7 @@ TEST(Win32ConsoleTest, APipeTakesTheWholeRunAndHasNoScreenToClear) {
   EXPECT_NE(setup.close, nullptr) << "the program's output is closed and checked";
 }
 
-TEST(Win32ConsoleTest, BothHandOversWriteTheBytesAsTheyStand) {
+TEST(Win32ConsoleTest, BothFlushPoliciesWriteTheBytesAsTheyStand) {
   for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
     SCOPED_TRACE(flushPolicyName(flush));
     Pipe pipe;
@@ -236,7 +236,7 @@ class ChildFiles {
 
   // What the run's output received.
   std::string output() const { return base_; }
-  // What it held at a moment the test chose.
+  // What it had received at a moment the test chose.
   std::string earlier() const { return base_ + ".earlier"; }
 
  private:
@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // In a child process: the routine is called while the run's thread goes on
 // working and does not look at the breaks; the routine cannot know that it
-// never will, and returns in its own time. What the output held then is kept
+// never will, and returns in its own time. What the output had then is kept
 // for the test; then the run's thread finishes its statement.
 void breakWhileTheRunWorks(const ChildFiles& files) {
   SystemBreaks breaks;
@@ -531,15 +531,15 @@ TEST(Win32BreakTest, TheRoutineNeverWritesTheRunsThreadEndsTheRunAtItsNextStatem
   const ChildFiles files;
   EXPECT_EXIT(breakWhileTheRunWorks(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
   EXPECT_EQ(support::readFile(files.earlier()), support::kEndedPartOfTheRun)
-      << "only the statements handed over before the break";
+      << "only the statements flushed before the break";
   EXPECT_EQ(support::readFile(files.output()),
             std::string(support::kEndedPartOfTheRun) + "7" + std::string(kBreakEnding));
 }
 
 // A pipe whose write waits until a reader has taken every byte of it: one of
 // a byte, which nobody reads until the test says so.
-struct StuckPipe {
-  StuckPipe() { CreatePipe(&read, &write, nullptr, 1); }
+struct PipeWithNoRoom {
+  PipeWithNoRoom() { CreatePipe(&read, &write, nullptr, 1); }
 
   // Waits until a write waits in the pipe; ends the child where the pipe's
   // write end is closed first.
@@ -587,11 +587,11 @@ void routineOnThisThread() {
 // In a child process: the run's one write waits on a pipe nobody reads when
 // the routine is called on a thread of its own. The routine returns once the
 // run's thread has looked at the breaks, which it does only after its write
-// returned: cut short. Then either the pipe is read to its end, or a second
+// returned, interrupted. Then either the pipe is read to its end, or a second
 // break comes while the ending's own write waits.
 void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
   SystemBreaks breaks;
-  const StuckPipe pipe;
+  const PipeWithNoRoom pipe;
   support::ProgramConsole program(
       {.output = pipe.write, .reportFallback = pipe.write, .flush = kWhole, .close = systemClose},
       &breaks);
@@ -603,11 +603,11 @@ void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
       support::writeFile(files.output(), pipe.takeAll());
       return;
     }
-    // The cut write's bytes are gone: any now waiting are the ending's.
+    // The interrupted write's bytes are gone: any now waiting are the ending's.
     pipe.awaitWrite();
     routineOnThisThread();
-    // The run's thread has seen the second break after its write returned cut
-    // short: it must end the program now, and write nothing more.
+    // The run's thread has seen the second break after its write returned
+    // interrupted: it must end the program now, and write nothing more.
     pipe.awaitWrite();
     ExitProcess(kWroteAfterTheSecondBreak);
   };
@@ -619,7 +619,7 @@ void breakWhileTheRunsWriteWaits(const ChildFiles& files, bool secondBreak) {
   exitAfter(end);
 }
 
-TEST(Win32BreakTest, TheFirstBreakCutsShortTheRunsStuckWriteAndTheRunsThreadWritesTheEnding) {
+TEST(Win32BreakTest, TheFirstBreakInterruptsTheRunsWaitingWriteAndTheRunsThreadWritesTheEnding) {
   const ChildFiles files;
   EXPECT_EXIT(breakWhileTheRunsWriteWaits(files, false),
               ::testing::ExitedWithCode(kBreakExitStatus), "");
@@ -628,18 +628,18 @@ TEST(Win32BreakTest, TheFirstBreakCutsShortTheRunsStuckWriteAndTheRunsThreadWrit
       << "the ended statements once, not the open one";
 }
 
-TEST(Win32BreakTest, ASecondBreakWhileTheEndingsWriteIsStuckEndsTheProgramAtOnce) {
+TEST(Win32BreakTest, ASecondBreakWhileTheEndingsWriteWaitsForRoomEndsTheProgramAtOnce) {
   const ChildFiles files;
   EXPECT_EXIT(breakWhileTheRunsWriteWaits(files, true), ::testing::ExitedWithCode(kBreakExitStatus),
               "");
 }
 
-// In a child process: statements handed over one at a time, as to a console;
+// In a child process: statements flushed one at a time, as to a console;
 // the second one's write waits with three of its bytes taken when the break
 // comes. Those three stay, and ^C follows them.
 void breakInAStatementsWrite(const ChildFiles& files) {
   SystemBreaks breaks;
-  const StuckPipe pipe;
+  const PipeWithNoRoom pipe;
   support::ProgramConsole program(
       {.output = pipe.write, .reportFallback = pipe.write, .flush = kEach, .close = systemClose},
       &breaks);
@@ -661,7 +661,7 @@ void breakInAStatementsWrite(const ChildFiles& files) {
   exitAfter(end);
 }
 
-TEST(Win32BreakTest, HandedOverAStatementAtATimeTheStatementABreakCutShortIsLeftAsCut) {
+TEST(Win32BreakTest, FlushedAStatementAtATimeTheStatementABreakInterruptedIsLeftPartlyWritten) {
   const ChildFiles files;
   EXPECT_EXIT(breakInAStatementsWrite(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
   EXPECT_EQ(support::readFile(files.output()), "\r\n***" + std::string(kBreakEnding));
@@ -756,7 +756,7 @@ void PrintTo(const PartCase& partCase, std::ostream* out) {
   *out << partCase.name;
 }
 
-// In a child process: the held part of a run, into a file, whose first write
+// In a child process: the buffered part of a run, into a file, whose first write
 // a break cancels after three bytes.
 void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
   SystemBreaks& breaks = childBreaks();

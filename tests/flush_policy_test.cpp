@@ -1,7 +1,7 @@
-// Both hand-overs, one write per statement and one write per run, over the
+// Both flush policies, one write per statement and one write per run, over the
 // same scripted runs and the same faults: the bytes kept, the report, the
 // stream it goes to and the exit status must be the same, and must be those of
-// the statement that holds the first byte refused.
+// the statement of the first byte refused.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -84,18 +84,18 @@ class FlushPolicyTest : public ::testing::Test {
   void (*previousFileSize_)(int) = SIG_DFL;
 };
 
-// What a run must leave when the system accepts only its first `accepted`
-// bytes: those bytes, and the report of the statement holding the next one.
-Outcome expectedAfter(const support::CapturingConsole& whole, std::size_t accepted, int code) {
+// What a run must leave when the system takes only its first `written` bytes:
+// those bytes, and the report of the statement of the next one.
+Outcome expectedAfter(const support::CapturingConsole& whole, std::size_t written, int code) {
   Outcome outcome;
   std::size_t end = 0;
   for (std::size_t index = 0; index < whole.statements().size(); ++index) {
     end += whole.statements()[index].size();
-    if (accepted < end) {
+    if (written < end) {
       char report[64];
       std::snprintf(report, sizeof report, "Runtime error %03d at %04X:%04X.\r\n", code,
                     static_cast<unsigned>(whole.places()[index]), static_cast<unsigned>(index + 1));
-      outcome.kept = whole.text().substr(0, accepted);
+      outcome.kept = whole.text().substr(0, written);
       outcome.report = report;
       outcome.status = code;
       return outcome;

@@ -113,7 +113,7 @@ TEST_P(SmallStorageTest, TextBeyondTheStorageGoesOutInPiecesAndArrivesWhole) {
   EXPECT_EQ(received, expected);
 }
 
-TEST_P(SmallStorageTest, MoreStatementsThanEndMarksHandOverWhatIsHeldFirst) {
+TEST_P(SmallStorageTest, MoreStatementsThanEndMarksFlushWhatIsBufferedFirst) {
   WriteRecorder recorder;
   OutputConsole console(setupOver(recorder.writeEnd(), GetParam()), bytes_, ends_);
   for (const char* text : {"ab", "cd", "ef"}) {
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, ConsoleFaultTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A close that fails as a network file system's may, once the last write has
-// been accepted: the descriptor is gone all the same.
+// been taken: the descriptor is gone all the same.
 int closeFailsWithAnIoError(int output) noexcept {
   ::close(output);
   return EIO;

@@ -37,7 +37,7 @@ void expectWholeRun(const ChildResult& result) {
   EXPECT_EQ(result.err, "");
   const support::RunTextCheck check = support::checkRunText(result.out);
   EXPECT_EQ(check.problem, "");
-  EXPECT_TRUE(check.complete) << "a run cut short: " << result.out.size() << " bytes";
+  EXPECT_TRUE(check.complete) << "an incomplete run: " << result.out.size() << " bytes";
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos) << "no screen to clear in a pipe";
 }
 
@@ -259,12 +259,12 @@ int reportedCode(const std::string& err) {
   return std::stoi(err.substr(14, 3));
 }
 
-// What a run may report when the system accepts `accepted` bytes of it, as
-// SSSS:NNNN: the place of the statement holding the first byte refused, and
-// its number. Where the
-// kept text stops right after a code that may have been the listing's last,
-// that statement is another code or the line end after the listing.
-std::vector<std::string> reportsAfter(std::size_t accepted, const support::RunTextCheck& check) {
+// What a run may report when the system takes `written` bytes of it, as
+// SSSS:NNNN: the place of the statement of the first byte refused, and its
+// number. Where the kept text stops right after a code that may have been the
+// listing's last, that statement is another code or the line end after the
+// listing.
+std::vector<std::string> reportsAfter(std::size_t written, const support::RunTextCheck& check) {
   std::vector<support::RunStatement> statements = support::runStatements(check.symbols);
   if (!check.listingComplete) {
     // The empty line, the rule, the codes listed so far, and a code not known
@@ -281,7 +281,7 @@ std::vector<std::string> reportsAfter(std::size_t accepted, const support::RunTe
   std::size_t end = 0;
   for (std::size_t number = 1; number <= statements.size(); ++number) {
     end += statements[number - 1].text.size();
-    if (accepted < end) {
+    if (written < end) {
       std::vector<std::string> reports = {placeAndNumber(statements[number - 1].place, number)};
       if (check.listingMayHaveEnded && number == statements.size()) {
         reports.push_back(placeAndNumber(4, number));
@@ -300,7 +300,7 @@ std::string reportedPlaceAndNumber(const std::string& report) {
 }
 
 // With SIGXFSZ at its default, as a shell leaves it: the limit is a write error.
-TEST(FileSizeLimitTest, KeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
+TEST(FileSizeLimitTest, KeepsExactlyTheWrittenBytesAndReportsWhereItCut) {
   support::TemporaryDirectory directory;
   std::mt19937 pickLimit(20261222);
   int listingCuts = 0;
@@ -318,7 +318,7 @@ TEST(FileSizeLimitTest, KeepsExactlyTheAcceptedBytesAndReportsWhereItCut) {
       ASSERT_EQ(result.exitCode(), 0) << "the run fitted under the limit";
       continue;
     }
-    ASSERT_EQ(written.size(), limit) << "every byte the system accepted is kept";
+    ASSERT_EQ(written.size(), limit) << "every byte the system took is kept";
     ASSERT_EQ(reportedCode(result.err), 111);
     ASSERT_EQ(result.exitCode(), 111);
     const std::string placeAndNumber = reportedPlaceAndNumber(result.err);

@@ -61,7 +61,7 @@ TEST_P(WholeRunTest, WritesTheWholeScreenByteForByteAndExitsZero) {
   ASSERT_GE(events.size(), 5U);
   EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 5),
             (std::vector<std::string>{"clear", "seed", "statement", "statement", "draw"}));
-  // The verdict, then the hand-over and the close, once, and no report.
+  // The verdict, then the last flush and the close, once, and no report.
   EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
             (std::vector<std::string>{"statement", "finish"}));
   EXPECT_EQ(console.finishRunCount(), 1);
@@ -192,7 +192,7 @@ TEST_P(StopTest, AFailedStatementEndsTheRunThereWithOneReport) {
       << "what was written is the start of the whole run";
   EXPECT_FALSE(console.wroteAfterFailure());
   EXPECT_EQ(console.reports(), std::vector<std::string>{stopCase.report});
-  // No statement after the failed one; then what is held goes out, once, and
+  // No statement after the failed one; then what is buffered goes out, once, and
   // only then comes the report.
   ASSERT_GE(events.size(), 3U);
   EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),

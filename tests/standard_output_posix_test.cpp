@@ -1,4 +1,4 @@
-// The one look at the output that sets the console up: the hand-over and the
+// The one look at the output that sets the console up: the flush policy and the
 // screen clearing for a terminal, a pipe and a file, under each TERM.
 #include "console/output/standard_output.h"
 

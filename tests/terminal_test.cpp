@@ -306,7 +306,8 @@ TEST_P(TerminalBreakTest, ABreakWhileTheOutputIsStoppedShowsCaretCOnceAndEnds255
     support::skipOrFailUnderCi("no right to look at the program's system calls");
     return;
   }
-  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10)) << "held by the stopped output";
+  ASSERT_TRUE(support::waitUntilBlockedInWrite(program, 10))
+      << "waiting for room on the stopped output";
   if (breakCase.typed) {
     pane.run(std::string("send-keys -t run ") + breakCase.key);
   } else {

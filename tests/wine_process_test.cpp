@@ -25,7 +25,7 @@ ChildSetup underWine(ChildSetup::Output output) {
 void expectWholeRun(const std::string& text) {
   const support::RunTextCheck check = support::checkRunText(text);
   EXPECT_EQ(check.problem, "");
-  EXPECT_TRUE(check.complete) << "a run cut short: " << text.size() << " bytes";
+  EXPECT_TRUE(check.complete) << "an incomplete run: " << text.size() << " bytes";
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no screen to clear off a console";
 }
 

@@ -40,23 +40,23 @@ class Bytes {
 };
 
 // How every write call fails from a chosen byte of the output on.
-enum class Failure { None, Refused, TakesNothing, ReaderGone };
+enum class Failure { None, Refused, ZeroByteWrite, ReaderGone };
 enum class BreakMoment { None, BeforeAStatementEnds, InsideAWrite, AfterTheRun };
 
-// How a write call that accepts nothing returns, when it does not fail.
+// How a write call that writes nothing returns, when it does not fail.
 enum class Interruption {
-  CutShortStuck,     // a signal cut it short while it waited for room
-  CutShortWithRoom,  // a signal cut it short as it began: the output has room
-  WouldBlock,        // the descriptor was left non-blocking, and has room again
-  WouldBlockStuck,   // the same with no room: a signal cuts short the wait for room
+  InterruptedWithNoRoom,  // a signal interrupted it while it waited for room
+  InterruptedWithRoom,    // a signal interrupted it as it began: the output has room
+  WouldBlock,             // the descriptor was left non-blocking, and has room again
+  WouldBlockWithNoRoom,   // the same with no room: a signal interrupts the wait for room
 };
 
 enum class CloseKind { Succeeds, Fails, None };
 
 // One write call to the output, counted from the first.
 struct Step {
-  unsigned most = 255;  // the most bytes it accepts; 0: it accepts none, as `interruption`
-  Interruption interruption = Interruption::CutShortStuck;
+  unsigned most = 255;  // the most bytes it writes; 0: it writes none, as `interruption`
+  Interruption interruption = Interruption::InterruptedWithNoRoom;
 };
 
 // What a statement writes after its letters.
@@ -75,7 +75,7 @@ struct Case {
   std::size_t marks = 1;
   bool clearFirst = false;
   std::vector<Statement> statements;
-  std::vector<Step> steps;  // the first calls; every later one accepts up to 255 bytes
+  std::vector<Step> steps;  // the first calls; every later one writes up to 255 bytes
   Failure failure = Failure::None;
   std::size_t failAt = 0;
   BreakMoment moment = BreakMoment::None;
@@ -159,15 +159,15 @@ std::string extraText(const Statement& statement) {
 }
 
 // The system under the console: what each write call to the output does, the
-// bytes it accepted, the close, and the breaks, raised inside the calls the
+// bytes it took, the close, and the breaks, raised inside the calls the
 // case names or by the run's driver.
 class ScriptedSystem {
  public:
-  enum class Result { Accepted, Interrupted, Refused };
+  enum class Result { Written, Interrupted, Refused };
   struct Call {
-    Result result = Result::Accepted;
-    std::size_t accepted = 0;
-    Interruption interruption = Interruption::CutShortStuck;
+    Result result = Result::Written;
+    std::size_t written = 0;
+    Interruption interruption = Interruption::InterruptedWithNoRoom;
   };
 
   ScriptedSystem(const Case& c, ScriptedBreaks& breaks) : case_(c), breaks_(breaks) {}
@@ -188,12 +188,12 @@ class ScriptedSystem {
     if (step.most == 0) {
       return {Result::Interrupted, 0, step.interruption};
     }
-    std::size_t accepted = std::min<std::size_t>(offered.size(), step.most);
+    std::size_t written = std::min<std::size_t>(offered.size(), step.most);
     if (case_.failure != Failure::None) {
-      accepted = std::min(accepted, case_.failAt - sink_.size());
+      written = std::min(written, case_.failAt - sink_.size());
     }
-    sink_.append(offered.substr(0, accepted));
-    return {Result::Accepted, accepted};
+    sink_.append(offered.substr(0, written));
+    return {Result::Written, written};
   }
 
   // 0, or the error the close ends with.
@@ -216,7 +216,7 @@ class ScriptedSystem {
 
  private:
   const Case& case_;
-  std::string sink_;  // every byte the output accepted
+  std::string sink_;  // every byte written to the output
   std::vector<std::string> offers_;
   std::size_t step_ = 0;
   ScriptedBreaks& breaks_;
@@ -232,19 +232,19 @@ struct Outcome {
   OutputFault fault;
   int stoppedAt = -1;  // the statement whose end stopped the run; -1: none did
   int closes = 0;
-  int preparations = 0;  // of the ending
+  int endingsBegun = 0;  // the ending's starts, each discarding the typed keys
 };
 
 // The error codes the system's failures become.
-constexpr int kRefusedCode = 110;       // ENOSPC
-constexpr int kTakesNothingCode = 112;  // a call that accepts nothing fails as EIO
-constexpr int kReaderGoneCode = 113;    // EPIPE
-constexpr int kFailedCloseCode = 112;   // EIO
+constexpr int kRefusedCode = 110;        // ENOSPC
+constexpr int kZeroByteWriteCode = 112;  // a zero-byte write fails as EIO
+constexpr int kReaderGoneCode = 113;     // EPIPE
+constexpr int kFailedCloseCode = 112;    // EIO
 
 int codeOf(Failure failure) {
   switch (failure) {
-    case Failure::TakesNothing:
-      return kTakesNothingCode;
+    case Failure::ZeroByteWrite:
+      return kZeroByteWriteCode;
     case Failure::ReaderGone:
       return kReaderGoneCode;
     default:
@@ -252,10 +252,11 @@ int codeOf(Failure failure) {
   }
 }
 
-// The console's output descriptor is real, since a call cut short is stuck
-// only when `poll` finds no room: before such a call returns, the descriptor
-// is made the write end of a pipe that nobody writes (room) or of one filled
-// up that nobody reads (none). The pipes live as long as the process.
+// The console's output descriptor is real, since the console asks `poll`
+// whether an interrupted call left it with no room: before such a call
+// returns, the descriptor is made the write end of a pipe that nobody writes
+// (room) or of one filled up that nobody reads (none). The pipes live as long
+// as the process.
 struct Outputs {
   int output = -1;
   int roomy = -1;
@@ -318,7 +319,7 @@ void pointOutputAt(bool full) {
 // Signals handled on the run's thread, by a handler that does nothing more.
 std::atomic<unsigned> wakeUpsHandled{0};
 
-// Cuts short the console's wait for room in a full pipe, which nothing else
+// Interrupts the console's wait for room in a full pipe, which nothing else
 // ends: a thread signals the run's thread again and again until the console's
 // next call, so that whenever the wait begins, a signal comes during it. One
 // signal at a time, so that none is merged with another, and the next call
@@ -386,11 +387,11 @@ long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int
   }
   const ScriptedSystem::Call call = runningSystem->write(std::string_view(bytes, size));
   switch (call.result) {
-    case ScriptedSystem::Result::Accepted:
-      return static_cast<long>(call.accepted);
+    case ScriptedSystem::Result::Written:
+      return static_cast<long>(call.written);
     case ScriptedSystem::Result::Interrupted: {
-      const bool waits = call.interruption == Interruption::WouldBlockStuck;
-      pointOutputAt(waits || call.interruption == Interruption::CutShortStuck);
+      const bool waits = call.interruption == Interruption::WouldBlockWithNoRoom;
+      pointOutputAt(waits || call.interruption == Interruption::InterruptedWithNoRoom);
       if (waits && !waitInterrupter.start()) {
         noInterrupter = true;
         pointOutputAt(false);  // a wait for room in the full pipe would never end
@@ -402,7 +403,7 @@ long scriptedWrite(OutputHandle output, const char* bytes, std::size_t size, int
       break;
   }
   switch (runningFailure) {
-    case Failure::TakesNothing:
+    case Failure::ZeroByteWrite:
       return 0;
     case Failure::ReaderGone:
       error = EPIPE;
@@ -480,7 +481,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
   outcome.offers = system.offers();
   outcome.fault = console.fault();
   outcome.closes = system.closes();
-  outcome.preparations = breaks.discards;
+  outcome.endingsBegun = breaks.discards;
   if (breaks.wakeUpsStarted != breaks.discards) {
     problem = "the ending's waits were not woken up once, as its keys were discarded";
   }
@@ -491,7 +492,7 @@ Outcome runConsole(const Case& c, std::string& problem) {
     problem = "the terminal asked about was another handle than the output";
   }
   if (noInterrupter) {
-    problem = "no signal handler to cut short a wait for room";
+    problem = "no signal handler to interrupt a wait for room";
   }
   if (strayWrites != 0) {
     problem = "the console wrote to another handle than the output";
@@ -501,24 +502,24 @@ Outcome runConsole(const Case& c, std::string& problem) {
 }
 
 // The console's rules, over the whole text of the run rather than storage:
-// - Text is collected until it no longer fits: when the storage is full and
-//   another byte comes, everything held goes to the system. A statement that
-//   ends when the statements' storage is full first hands over what is held.
-//   Handed over a statement at a time, each statement goes as it ends; else
-//   all that is held goes when the run ends.
-// - Each hand-over is written until the system accepts all of it. Once a
-//   break has come, a call cut short, or one that accepts less than it was
-//   given, stops it. A break is also seen as a statement ends (after its end
-//   is marked) and after the run's last hand-over. The run stops there.
-// - After a break: the ended statements the system has not accepted, then
-//   ^C and a line end (the line end alone where the terminal showed ^C), then
-//   the close. Handed over a statement at a time, a statement a break cut
-//   short stays as it was cut. These writes go on through later breaks, until
-//   a second break has come and a call is cut short with no room: then
+// - Text is buffered until it no longer fits: when the storage is full and
+//   another byte comes, everything buffered is flushed. A statement that ends
+//   when the statements' storage is full first flushes what is buffered.
+//   Flushed a statement at a time, each statement goes as it ends; else all
+//   that is buffered goes when the run ends.
+// - Each flush is written until the system has taken all of it. Once a break
+//   has come, a call that leaves part of it unwritten (an interrupted call, a
+//   partial write) stops it. A break is also seen as a statement ends (after
+//   its end is marked) and after the run's last flush. The run stops there.
+// - After a break: what the ended statements still have unwritten, then ^C
+//   and a line end (the line end alone where the terminal showed ^C), then
+//   the close. Flushed a statement at a time, a statement a break left partly
+//   written stays so. These writes go on through later breaks, until a
+//   second break has come and a call is interrupted with no room: then
 //   nothing more is written, not even the close.
 // - A refusal is the run's failure, whichever break comes: reported for the
-//   statement that holds the first refused byte; in the ^C or the close, for
-//   the last ended statement. Nothing is written after it.
+//   statement of the first refused byte; in the ^C or the close, for the last
+//   ended statement. Nothing is written after it.
 class Model {
  public:
   explicit Model(const Case& c) : case_(c), system_(c, breaks_) {
@@ -565,7 +566,7 @@ class Model {
 
   void collect(std::size_t count) {
     for (; count > 0 && running(); --count) {
-      if (collected_ - heldFrom_ == case_.storage) {
+      if (collected_ - bufferedFrom_ == case_.storage) {
         flush();
       }
       if (running()) {
@@ -575,11 +576,11 @@ class Model {
   }
 
   bool finishStatement(std::size_t index) {
-    if (running() && heldEnds_ == case_.marks) {
+    if (running() && bufferedEnds_ == case_.marks) {
       flush();
     }
     if (running()) {
-      ++heldEnds_;
+      ++bufferedEnds_;
       ended_ = index + 1;
       if (system_.breaks() > 0) {
         state_ = State::AtBreak;
@@ -610,48 +611,47 @@ class Model {
   }
 
   void flush() {
-    if (collected_ > heldFrom_) {
-      std::size_t accepted = 0;
-      const std::string_view held =
-          std::string_view(whole_).substr(heldFrom_, collected_ - heldFrom_);
-      switch (write(held, Rule::TheRun, accepted)) {
+    if (collected_ > bufferedFrom_) {
+      std::size_t written = 0;
+      const std::string_view buffered =
+          std::string_view(whole_).substr(bufferedFrom_, collected_ - bufferedFrom_);
+      switch (write(buffered, Rule::TheRun, written)) {
         case Written::Refused:
-          failAtByte(heldFrom_ + accepted);
+          failAtByte(bufferedFrom_ + written);
           return;
         case Written::Stopped:
           state_ = State::AtBreak;
-          cutByBreak_ = true;
+          stoppedByBreak_ = true;
           return;
         case Written::All:
           break;
       }
     }
-    heldFrom_ = collected_;
-    heldEnds_ = 0;
+    bufferedFrom_ = collected_;
+    bufferedEnds_ = 0;
   }
 
   void endAtBreak() {
-    ++outcome_.preparations;
+    ++outcome_.endingsBegun;
     const std::size_t endedEnd = ended_ == 0 ? 0 : ends_[ended_ - 1];
-    const std::size_t accepted = system_.sink().size();
+    const std::size_t written = system_.sink().size();
     std::string_view rest;
-    const bool cutStays = case_.flush == FlushPolicy::EachStatement && cutByBreak_;
-    if (!cutStays && accepted < endedEnd) {
-      rest = std::string_view(whole_).substr(accepted, endedEnd - accepted);
+    const bool partStays = case_.flush == FlushPolicy::EachStatement && stoppedByBreak_;
+    if (!partStays && written < endedEnd) {
+      rest = std::string_view(whole_).substr(written, endedEnd - written);
     }
-    std::size_t restAccepted = 0;
-    switch (write(rest, Rule::TheEnding, restAccepted)) {
+    std::size_t restWritten = 0;
+    switch (write(rest, Rule::TheEnding, restWritten)) {
       case Written::Refused:
-        failAtByte(accepted + restAccepted);
+        failAtByte(written + restWritten);
         return;
       case Written::Stopped:
         return;
       case Written::All:
         break;
     }
-    std::size_t endingAccepted = 0;
-    switch (
-        write(case_.terminalShowed ? kLineEnd : kBreakEnding, Rule::TheEnding, endingAccepted)) {
+    std::size_t endingWritten = 0;
+    switch (write(case_.terminalShowed ? kLineEnd : kBreakEnding, Rule::TheEnding, endingWritten)) {
       case Written::Refused:
         failAtLastStatement(codeOf(case_.failure));
         return;
@@ -663,19 +663,19 @@ class Model {
     close();
   }
 
-  Written write(std::string_view bytes, Rule rule, std::size_t& accepted) {
-    while (accepted < bytes.size()) {
-      const ScriptedSystem::Call call = system_.write(bytes.substr(accepted));
+  Written write(std::string_view bytes, Rule rule, std::size_t& written) {
+    while (written < bytes.size()) {
+      const ScriptedSystem::Call call = system_.write(bytes.substr(written));
       if (call.result == ScriptedSystem::Result::Refused) {
         return Written::Refused;
       }
-      accepted += call.accepted;
-      const bool cutShort = call.result == ScriptedSystem::Result::Interrupted &&
-                            call.interruption != Interruption::WouldBlock;
-      const bool stuck = cutShort && call.interruption != Interruption::CutShortWithRoom;
+      written += call.written;
+      const bool interrupted = call.result == ScriptedSystem::Result::Interrupted &&
+                               call.interruption != Interruption::WouldBlock;
+      const bool noRoom = interrupted && call.interruption != Interruption::InterruptedWithRoom;
       const bool stops = rule == Rule::TheRun
-                             ? system_.breaks() > 0 && (cutShort || accepted < bytes.size())
-                             : system_.breaks() > 1 && stuck;
+                             ? system_.breaks() > 0 && (interrupted || written < bytes.size())
+                             : system_.breaks() > 1 && noRoom;
       if (stops) {
         return Written::Stopped;
       }
@@ -689,15 +689,16 @@ class Model {
     }
   }
 
-  // The statement that holds the byte: the first that ends past it, or, past
-  // every end, the statement that never ended, which has no place.
+  // The statement of the byte: the first that ends past it, or, past every
+  // end, the statement that never ended, which has no place.
   void failAtByte(std::size_t byte) {
     state_ = State::Failed;
-    const auto holder = static_cast<std::size_t>(
+    const auto statement = static_cast<std::size_t>(
         std::upper_bound(ends_.begin(), ends_.end(), byte) - ends_.begin());
-    outcome_.fault = {codeOf(case_.failure),
-                      holder < ends_.size() ? case_.statements[holder].place : std::uint16_t{0},
-                      static_cast<std::uint16_t>(holder + 1)};
+    outcome_.fault = {
+        codeOf(case_.failure),
+        statement < ends_.size() ? case_.statements[statement].place : std::uint16_t{0},
+        static_cast<std::uint16_t>(statement + 1)};
   }
 
   void failAtLastStatement(int code) {
@@ -713,11 +714,11 @@ class Model {
   std::vector<std::size_t> starts_;
   std::vector<std::size_t> ends_;
   State state_ = State::Running;
-  std::size_t collected_ = 0;  // the bytes of the whole text given so far
-  std::size_t heldFrom_ = 0;   // the first not handed over whole
-  std::size_t heldEnds_ = 0;   // statements ended since then
-  std::size_t ended_ = 0;      // statements ended
-  bool cutByBreak_ = false;
+  std::size_t collected_ = 0;     // the bytes of the whole text given so far
+  std::size_t bufferedFrom_ = 0;  // the first not yet flushed whole
+  std::size_t bufferedEnds_ = 0;  // statements ended since then
+  std::size_t ended_ = 0;         // statements ended
+  bool stoppedByBreak_ = false;   // a break stopped a flush of the run partly written
   Outcome outcome_;
 };
 
@@ -751,8 +752,8 @@ std::string shown(const std::vector<std::string>& offers) {
 }
 
 std::string describe(const Case& c) {
-  std::string text = c.flush == FlushPolicy::EachStatement ? "each statement handed over"
-                                                           : "the whole run handed over";
+  std::string text = c.flush == FlushPolicy::EachStatement ? "each statement flushed"
+                                                           : "the whole run flushed at once";
   text += "; storage " + std::to_string(c.storage) + " bytes, " + std::to_string(c.marks) +
           " statement ends";
   if (c.clearFirst) {
@@ -769,12 +770,12 @@ std::string describe(const Case& c) {
       text += " " + std::to_string(step.most);
     } else {
       static const std::array<const char*, 4> interruptions = {
-          " cut-short-stuck", " cut-short-room", " would-block", " would-block-stuck"};
+          " interrupted-no-room", " interrupted-room", " would-block", " would-block-no-room"};
       text += interruptions.at(static_cast<std::size_t>(step.interruption));
     }
   }
   text += " then all";
-  static const std::array<const char*, 4> failures = {"", "refused", "takes nothing",
+  static const std::array<const char*, 4> failures = {"", "refused", "zero-byte write",
                                                       "reader gone"};
   if (c.failure != Failure::None) {
     text += "; from byte " + std::to_string(c.failAt) + " every call fails (" +
@@ -827,9 +828,9 @@ std::string compare(const Outcome& expected, const Outcome& actual) {
     return "the output was closed " + std::to_string(actual.closes) + " times, not " +
            std::to_string(expected.closes);
   }
-  if (actual.preparations != expected.preparations) {
-    return "the ending was made ready " + std::to_string(actual.preparations) + " times, not " +
-           std::to_string(expected.preparations);
+  if (actual.endingsBegun != expected.endingsBegun) {
+    return "the ending began " + std::to_string(actual.endingsBegun) + " times, not " +
+           std::to_string(expected.endingsBegun);
   }
   if (actual.offers != expected.offers) {
     return "the write calls were given " + shown(actual.offers) + ", not " + shown(expected.offers);

@@ -1,4 +1,4 @@
-// libFuzzer target: the console's bookkeeping (held statements, partial and
+// libFuzzer target: the console's bookkeeping (buffered statements, partial and
 // interrupted writes, the refused byte's statement, the breaks and the
 // ending they bring) against a plain model of its rules.
 #include <cstddef>
