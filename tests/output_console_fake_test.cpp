@@ -340,7 +340,7 @@ TEST_F(FakeSystemTest, ABreakAfterAFailureChangesNothing) {
   EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
   EXPECT_EQ(console.fault().statementNumber, 1);
   EXPECT_EQ(output(), "");
-  EXPECT_EQ(breaks_.discards, 0) << "no ending is made ready";
+  EXPECT_EQ(breaks_.discards, 0) << "no ending begins";
   EXPECT_EQ(breaks_.wakeUpsStarted, 0);
 }
 

@@ -1,5 +1,5 @@
-// The console over descriptors of the test's own: when it hands its text
-// over, in how many writes, and what a refused or a failed close leaves.
+// The console over descriptors of the test's own: when it flushes its text, in
+// how many writes, and what a refused write or a failed close leaves.
 #include "console/output/output_console.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) 
   console.writeInteger(66);
   console.writeChar(' ');
   EXPECT_TRUE(console.finishStatement(3));
-  EXPECT_EQ(recorder.writes(), std::vector<std::string>{"66 "}) << "handed over at its end";
+  EXPECT_EQ(recorder.writes(), std::vector<std::string>{"66 "}) << "flushed at its end";
   console.writeText(std::string(80, '*'));
   console.endLine();
   EXPECT_TRUE(console.finishStatement(2));

@@ -426,7 +426,8 @@ TEST_P(AnyMomentTest, ABreakAtAnyMomentLeavesTheRunsStatementsOnceThenCaretC) {
       if (output != Output::Terminal) {
         ASSERT_TRUE(endsOnAStatement(check, text.size())) << out;
       }
-      ++seen[std::string(name) + ": " + (check.complete ? "whole run, then ^C" : "cut, ^C")];
+      ++seen[std::string(name) + ": " +
+             (check.complete ? "whole run, then ^C" : "part of the run, then ^C")];
     }
   }
   for (const auto& [outcome, count] : seen) {

@@ -1,5 +1,5 @@
 // The built program run as a real process: whole runs through a pipe, the
-// write calls it hands its text over with, and its faults: an output that is
+// write calls it flushes its text with, and its faults: an output that is
 // closed, read-only, full or a broken pipe, a file size limit, a failed close.
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST(ProgramTest, RunsStartedBackToBackAllDifferAndUseEverySymbol) {
   EXPECT_GT(lengths.size(), 50U) << "row lengths spread over the range";
 }
 
-// How the program hands its text over, counted by strace: the write calls on
+// How the program flushes its text, counted by strace: the write calls on
 // its standard output. The standard error is given the other kind of
 // descriptor, so that deciding by it instead shows.
 enum class WriteCountOutput { File, Pipe, Terminal };  // the terminal a pseudo-terminal

@@ -246,10 +246,10 @@ TEST(SystemBreaksTest, OnlyTheBreakIsUnblockedOfWhatTheParentBlocked) {
     soilTheStack();
     breaks.discardTypedKeys();
     breaks.startWakeUps();
-    sigset_t afterPreparing;
-    ::sigprocmask(SIG_BLOCK, nullptr, &afterPreparing);
+    sigset_t afterTheEndingBegan;
+    ::sigprocmask(SIG_BLOCK, nullptr, &afterTheEndingBegan);
     return changedSignals(before, afterSetUp) + ", then " +
-           changedSignals(afterSetUp, afterPreparing);
+           changedSignals(afterSetUp, afterTheEndingBegan);
   });
   EXPECT_EQ(report.told, std::to_string(SIGINT) + ", then " + std::to_string(SIGALRM));
 }
@@ -402,9 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Keys typed ahead: the program's own controlling terminal, in whose
-// foreground it runs, loses them once it makes ready to end, whichever standard
-// descriptor is that terminal; anywhere else they are kept for whoever they
-// belong to.
+// foreground it runs, loses them when a break's ending discards the typed
+// keys, whichever standard descriptor is that terminal; anywhere else they are
+// kept for whoever they belong to.
 struct WaitingKeysCase {
   const char* name;
   int descriptor;    // the standard descriptor that is the terminal; the others are /dev/null
@@ -429,7 +429,7 @@ TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground)
       const int placed = descriptor == keysCase.descriptor ? keyboard : ::open("/dev/null", O_RDWR);
       ::dup2(placed, descriptor);
     }
-    const auto makeReadyToEnd = [&] {
+    const auto discardAfterABreak = [&] {
       if (keysCase.background) {
         moveToTheBackground(keyboard);
       }
@@ -438,7 +438,7 @@ TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground)
       breaks.discardTypedKeys();
       return std::to_string(terminal.keysWaiting()) + " waiting";
     };
-    return keysCase.controlling ? asAJob(keyboard, makeReadyToEnd) : makeReadyToEnd();
+    return keysCase.controlling ? asAJob(keyboard, discardAfterABreak) : discardAfterABreak();
   });
   EXPECT_EQ(report.told, keysCase.discarded ? "0 waiting" : "12 waiting");
 }

@@ -9,15 +9,15 @@
 namespace symbols::support {
 
 // Keeps every output statement and its place; can make the n-th statement
-// fail with a code, or meet a break, as a console that hands each statement
-// over as it ends.
+// fail with a code, or meet a break, as a console that flushes each statement
+// as it ends.
 class CapturingConsole final : public Console {
  public:
   explicit CapturingConsole(EventLog* log = nullptr) : log_(log) {}
 
   // Statement `number` (counted from 1) and every later one report `errorCode`.
   // The failed statement's text still counts as written, as a real console
-  // hands it over before the failure report.
+  // flushes it before the failure report.
   void failAtStatement(int number, int errorCode);
   // A break comes during statement `number`: it stops the run there, and the
   // run ends as interrupted.

@@ -100,7 +100,7 @@ class WriteRecorder {
   Descriptor writeEnd_;
 };
 
-// The byte a filled pipe holds.
+// The byte fillPipe fills a pipe with.
 inline constexpr char kPipeFiller = '~';
 
 // Fills the pipe whose write end is `writeEnd` to the last byte with
