@@ -26,7 +26,7 @@ namespace symbols {
 namespace {
 
 struct Outcome {
-  std::string kept;    // what the output holds afterwards
+  std::string kept;    // what the output kept
   std::string report;  // what reached the fallback stream
   int status = -1;
 
@@ -144,10 +144,9 @@ TEST_F(FlushPolicyTest, AFullDeviceAndAGoneReaderFailTheFirstStatementEitherWay)
   }
   for (const FlushPolicy flush : {FlushPolicy::EachStatement, FlushPolicy::WholeRun}) {
     SCOPED_TRACE(flushPolicyName(flush));
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-    Outcome outcome = run(groups, flush, full);
+    const support::Descriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    Outcome outcome = run(groups, flush, full.get());
     EXPECT_EQ(outcome, (Outcome{"", "Runtime error 110 at 0001:0001.\r\n", 110}));
-    ::close(full);
 
     const support::Descriptor noReader = support::pipeWithoutReader();
     ASSERT_TRUE(noReader.isOpen());

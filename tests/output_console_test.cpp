@@ -127,16 +127,17 @@ TEST_P(SmallStorageTest, MoreStatementsThanEndMarksFlushWhatIsBufferedFirst) {
   EXPECT_EQ(recorder.writes(), expected);
 }
 
-TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefusedByte) {
+TEST_P(SmallStorageTest, AFaultInAPartFlushedEarlyNamesTheStatementOfTheFirstRefusedByte) {
   support::skipWithoutDevice("/dev/full");
   if (IsSkipped()) {
     return;
   }
-  // /dev/full refuses the first byte: it lies in the third statement, which
-  // holds all 12 bytes of the text and so goes out before it ends.
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  const int fallback = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  OutputConsole console(setupOver(full, GetParam(), fallback), bytes_, ends_);
+  // /dev/full refuses the first byte: it lies in the third statement, whose
+  // 12 bytes do not fit the storage, so that its first part is flushed
+  // before it ends.
+  const support::Descriptor full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+  const support::Descriptor fallback(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  OutputConsole console(setupOver(full.get(), GetParam(), fallback.get()), bytes_, ends_);
   EXPECT_TRUE(console.finishStatement(1)) << "empty";
   EXPECT_TRUE(console.finishStatement(2)) << "empty";
   console.writeText("0123456789ab");
@@ -147,8 +148,6 @@ TEST_P(SmallStorageTest, AFaultInAPieceNamesTheStatementThatHoldsTheFirstRefused
   EXPECT_EQ(console.fault().errorCode, 110);
   EXPECT_EQ(console.fault().place, 9);
   EXPECT_EQ(console.fault().statementNumber, 3);
-  ::close(full);
-  ::close(fallback);
 }
 
 INSTANTIATE_TEST_SUITE_P(FlushPolicies, SmallStorageTest,

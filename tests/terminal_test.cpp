@@ -193,8 +193,8 @@ TEST_F(TerminalTest, ClearsTheScreenAndShowsTheRunAsTheTerminalLaysItOut) {
   }
 }
 
-// A break while the terminal's output is stopped, which holds the program in
-// its first write. A Ctrl-C typed on the terminal the program writes to is
+// A break while the terminal's output is stopped, which keeps the program
+// waiting for room in its first write. A Ctrl-C typed on the terminal the program writes to is
 // echoed there as ^C where the terminal echoes control keys, and then the
 // program must not write another; anywhere else the program writes ^C. A
 // second break while the ending waits ends the program at once, with nothing
