@@ -12,7 +12,7 @@ set(needs
   tmux "^([^/]*/)?(TerminalTest|TerminalBreakTest)\\."
   strace "^([^/]*/)?(WriteCountTest|FailedCloseTest|RefusedWriteTest|NoRoomBreakTest)\\."
   gdb "^([^/]*/)?BreakUnderGdbTest\\."
-  proc "^([^/]*/)?(BreakTest|TypedAheadTest|TerminalBreakTest)\\.")
+  proc "^([^/]*/)?(BreakTest|NoRoomTest|TypedAheadTest|TerminalBreakTest)\\.")
 foreach(test IN LISTS symbols_unit_tests_TESTS symbols_process_tests_TESTS)
   set(labels "")
   set(rest ${needs})
