@@ -10,7 +10,7 @@
 # instantiation (the "Breaks/" of a parameterised test).
 set(needs
   tmux "^([^/]*/)?(TerminalTest|TerminalBreakTest)\\."
-  strace "^([^/]*/)?(WriteCountTest|FailedCloseTest|RefusedWriteTest|NoRoomBreakTest)\\."
+  strace "^([^/]*/)?(WriteCountTest|FailedCloseTest|RefusedWriteTest|NoRoomBreakTest|InjectedWriteErrorTest)\\."
   gdb "^([^/]*/)?BreakUnderGdbTest\\."
   proc "^([^/]*/)?(BreakTest|NoRoomTest|TypedAheadTest|TerminalBreakTest)\\.")
 foreach(test IN LISTS symbols_unit_tests_TESTS symbols_process_tests_TESTS)

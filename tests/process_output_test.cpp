@@ -332,9 +332,58 @@ TEST(FileSizeLimitTest, KeepsExactlyTheWrittenBytesAndReportsWhereItCut) {
   EXPECT_GE(rowCuts, 3);
 }
 
-// strace makes the program's close of descriptor 1 fail with EIO without
-// doing it, as a system may refuse a close before it does anything: the
-// descriptor stays open. The run went out before the close; the report goes
+// strace fails the run's first write with one error, as the system may: an
+// interrupted call or one that would block is made again, and the run goes
+// out whole; any other error, numbered on either side of those, fails the
+// first statement with its own code. The report is offered to the output
+// first, which takes it.
+struct WriteErrorCase {
+  const char* name;
+  const char* error;
+  int code;  // 0: the write is made again
+};
+
+void PrintTo(const WriteErrorCase& errorCase, std::ostream* out) {
+  *out << errorCase.name;
+}
+
+class InjectedWriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {
+ protected:
+  void SetUp() override { support::needStrace("no write can be made to fail"); }
+};
+
+TEST_P(InjectedWriteErrorTest, OnlyAnInterruptedOrWouldBlockWriteIsMadeAgain) {
+  const WriteErrorCase& errorCase = GetParam();
+  const int run = support::callsBeforeTheRun()["write"] + 1;
+  support::TemporaryDirectory directory;
+  ChildSetup setup;
+  setup.launcher = support::underStrace(
+      directory.file("trace"),
+      {"write:error=" + std::string(errorCase.error) + ":when=" + std::to_string(run)});
+  setup.extraEnvironment = {"ASAN_OPTIONS=detect_leaks=0"};
+  const ChildResult result = runSymbols(setup);
+  EXPECT_EQ(result.err, "");
+  if (errorCase.code == 0) {
+    const support::RunTextCheck check = support::checkRunText(result.out);
+    EXPECT_EQ(check.problem, "");
+    EXPECT_TRUE(check.complete);
+    EXPECT_EQ(result.exitCode(), 0);
+  } else {
+    EXPECT_EQ(result.out, "Runtime error " + std::to_string(errorCase.code) + " at 0001:0001.\r\n");
+    EXPECT_EQ(result.exitCode(), errorCase.code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, InjectedWriteErrorTest,
+    ::testing::Values(WriteErrorCase{"EINTR", "EINTR", 0}, WriteErrorCase{"EAGAIN", "EAGAIN", 0},
+                      WriteErrorCase{"EPERM", "EPERM", 119}, WriteErrorCase{"ESRCH", "ESRCH", 119},
+                      WriteErrorCase{"EIO", "EIO", 112}, WriteErrorCase{"ENOSPC", "ENOSPC", 110}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// strace makes the program's close of descriptor 1 fail with EIO, or another
+// error, without doing it, as a system may refuse a close before it does
+// anything: the descriptor stays open. The run went out before the close; the report goes
 // to the standard error, and nothing more to the output, whichever break
 // comes with the failure. Only that one close fails (a dynamic loader closes
 // files of its own first).
@@ -342,6 +391,10 @@ struct FailedCloseCase {
   const char* name;
   bool breakInTheClose;  // a SIGINT comes as the close is called
   bool breakAfter;       // a SIGINT comes as the report is written, after the failed close
+  // The close's error, and the code it is reported with; 0: the close counts
+  // as done, and the run is complete.
+  const char* error = "EIO";
+  int code = 112;
 };
 
 void PrintTo(const FailedCloseCase& closeCase, std::ostream* out) {
@@ -367,7 +420,8 @@ TEST_P(FailedCloseTest, IsReportedOnTheStandardErrorAndTheOutputGetsNothingMore)
 
   const int close = before["close"] + 1;
   std::vector<std::string> injections = {
-      "close:error=EIO:" + std::string(GetParam().breakInTheClose ? "signal=SIGINT:" : "") +
+      "close:error=" + std::string(GetParam().error) + ":" +
+      std::string(GetParam().breakInTheClose ? "signal=SIGINT:" : "") +
       "when=" + std::to_string(close)};
   if (GetParam().breakAfter) {
     injections.push_back("write:signal=SIGINT:when=" + std::to_string(before["write"] + 1));
@@ -376,17 +430,31 @@ TEST_P(FailedCloseTest, IsReportedOnTheStandardErrorAndTheOutputGetsNothingMore)
   const ChildResult result = runSymbols(setup);
   const support::RunTextCheck check = support::checkRunText(result.out);
   EXPECT_TRUE(check.complete) << check.problem << ": the output holds the run and nothing else";
+  if (GetParam().code == 0) {
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.exitCode(), 0);
+    return;
+  }
   char report[64];
-  std::snprintf(report, sizeof report, "Runtime error 112 at 000B:%04zX.\r\n",
+  std::snprintf(report, sizeof report, "Runtime error %d at 000B:%04zX.\r\n", GetParam().code,
                 support::runStatements(check.symbols).size());
   EXPECT_EQ(result.err, report);
-  EXPECT_EQ(result.exitCode(), 112);
+  EXPECT_EQ(result.exitCode(), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Breaks, FailedCloseTest,
                          ::testing::Values(FailedCloseCase{"WithoutABreak", false, false},
                                            FailedCloseCase{"WithABreakInTheClose", true, false},
-                                           FailedCloseCase{"WithABreakAfterIt", false, true}),
+                                           FailedCloseCase{"WithABreakAfterIt", false, true},
+                                           // Only 0 and EINTR, after which Linux has closed
+                                           // the descriptor, are a close that succeeded: the
+                                           // errors numbered on either side of EINTR are not.
+                                           FailedCloseCase{"Interrupted", false, false, "EINTR", 0},
+                                           FailedCloseCase{"WithEPERM", false, false, "EPERM", 119},
+                                           FailedCloseCase{"WithESRCH", false, false, "ESRCH", 119},
+                                           FailedCloseCase{"WithEBADF", false, false, "EBADF", 105},
+                                           FailedCloseCase{"WithENOSPC", false, false, "ENOSPC",
+                                                           110}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

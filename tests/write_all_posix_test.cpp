@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <string>
@@ -21,7 +22,9 @@
 
 #include "console/break/break_rules.h"
 #include "console/output/output_console.h"
+#include "console/output/output_error.h"
 #include "tests/support/descriptors.h"
+#include "tests/support/printers.h"
 #include "tests/support/program_console.h"
 #include "tests/support/scripted_breaks.h"
 #include "tests/support/system_calls.h"
@@ -144,6 +147,89 @@ TEST(WriteAllTest, AZeroByteWriteThatNamesNoErrorIsAnInputOutputError) {
   EXPECT_EQ(console.fault().errorCode, 112);
   EXPECT_EQ(console.fault().statementNumber, 1);
 }
+
+// A write call that takes the first byte, fails once with `error`, then takes
+// the rest: the error of a call made after a partial write.
+struct FailsOnceAfterAByte {
+  static inline int error = 0;
+  static inline int calls = 0;
+  static inline std::string accepted;
+
+  static long write(int /*fd*/, const char* bytes, std::size_t size, int& failure) noexcept {
+    if (++calls == 2) {
+      failure = error;
+      return -1;
+    }
+    const std::size_t now = calls == 1 ? 1 : size;
+    accepted.append(bytes, now);
+    return static_cast<long>(now);
+  }
+};
+
+struct WriteErrorCase {
+  const char* name;
+  int error;
+  bool triedAgain;  // else the write fails with it
+};
+
+void PrintTo(const WriteErrorCase& errorCase, std::ostream* out) {
+  *out << errorCase.name;
+}
+
+class WriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {};
+
+// Only an interrupted call and a descriptor that would block are tried again;
+// any other error, on either side of theirs in the numbering, fails the write
+// with what it wrote so far, and the run with the error's own code.
+TEST_P(WriteErrorTest, OnlyAnInterruptedCallOrOneThatWouldBlockIsTriedAgain) {
+  const WriteErrorCase& errorCase = GetParam();
+  // A descriptor with room, for the wait of one that would block.
+  const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(output, 0);
+  FailsOnceAfterAByte::error = errorCase.error;
+  FailsOnceAfterAByte::calls = 0;
+  FailsOnceAfterAByte::accepted.clear();
+  const WriteOutcome outcome = writeAll(output, "abc", FailsOnceAfterAByte::write);
+  if (errorCase.triedAgain) {
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.written, 3U);
+    EXPECT_EQ(FailsOnceAfterAByte::calls, 3);
+    EXPECT_EQ(FailsOnceAfterAByte::accepted, "abc");
+  } else {
+    EXPECT_EQ(outcome.error, errorCase.error);
+    EXPECT_EQ(outcome.written, 1U) << "the byte before the failure stays written";
+    EXPECT_EQ(FailsOnceAfterAByte::calls, 2) << "not tried again";
+    EXPECT_EQ(FailsOnceAfterAByte::accepted, "a");
+  }
+  EXPECT_FALSE(outcome.ended);
+
+  FailsOnceAfterAByte::calls = 0;
+  support::ProgramConsole program(
+      setupOver(output, FlushPolicy::EachStatement, FailsOnceAfterAByte::write));
+  OutputConsole& console = program.console;
+  console.writeText("abc");
+  EXPECT_EQ(console.finishStatement(5), errorCase.triedAgain);
+  EXPECT_EQ(console.finishRun(), errorCase.triedAgain ? OutputEnd::Complete : OutputEnd::Failed);
+  EXPECT_EQ(console.fault().errorCode, errorCase.triedAgain ? 0 : outputErrorCode(errorCase.error));
+  EXPECT_EQ(console.fault().place, errorCase.triedAgain ? 0 : 5);
+  ::close(output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WriteErrorTest,
+    ::testing::Values(
+        WriteErrorCase{"EINTR", EINTR, true}, WriteErrorCase{"EAGAIN", EAGAIN, true},
+        WriteErrorCase{"EWOULDBLOCK", EWOULDBLOCK, true},
+        // Linux numbers these below EINTR
+        WriteErrorCase{"EPERM", EPERM, false}, WriteErrorCase{"ENOENT", ENOENT, false},
+        WriteErrorCase{"ESRCH", ESRCH, false},
+        // and these above it, around EAGAIN and beyond
+        WriteErrorCase{"EIO", EIO, false}, WriteErrorCase{"ENXIO", ENXIO, false},
+        WriteErrorCase{"EBADF", EBADF, false}, WriteErrorCase{"ECHILD", ECHILD, false},
+        WriteErrorCase{"ENOMEM", ENOMEM, false}, WriteErrorCase{"EACCES", EACCES, false},
+        WriteErrorCase{"ENOSPC", ENOSPC, false}, WriteErrorCase{"EPIPE", EPIPE, false},
+        WriteErrorCase{"EDQUOT", EDQUOT, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What the output does while the write goes on, on a pipe of the test's.
 enum class Moment {
