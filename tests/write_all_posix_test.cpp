@@ -11,13 +11,18 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/break/break_rules.h"
@@ -28,6 +33,7 @@
 #include "tests/support/program_console.h"
 #include "tests/support/scripted_breaks.h"
 #include "tests/support/system_calls.h"
+#include "tests/support/test_tools.h"
 
 namespace symbols {
 namespace {
@@ -93,6 +99,128 @@ TEST(WriteAllTest, InterruptedAndWouldBlockWritesGoOnWithTheRest) {
     EXPECT_EQ(received.substr(filler), text);
   }
   ::sigaction(SIGUSR1, &previous, nullptr);
+}
+
+// The arguments of the system call the thread `thread` of this process waits
+// in, as /proc shows them: the call's number first; empty where it shows none.
+std::vector<unsigned long long> waitingCall(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::vector<unsigned long long> call;
+  long number = -1;
+  if (!(file >> number)) {
+    return call;
+  }
+  call.push_back(static_cast<unsigned long long>(number));
+  for (std::string argument; call.size() < 4 && file >> argument;) {
+    call.push_back(std::stoull(argument, nullptr, 16));
+  }
+  return call;
+}
+
+// A write to a full pipe that does not block waits in poll for room: for its
+// own descriptor alone and without a time limit, so that it takes no processor
+// time until the room comes, and then goes on with every byte.
+TEST(WriteAllTest, AWriteThatWouldBlockWaitsForItsOwnDescriptorAloneUntilThereIsRoom) {
+  support::skipUnlessThreadWaitsVisible();
+  if (IsSkipped()) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_handler = onTestSignal;  // no SA_RESTART: a wait that waits on returns
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+  support::FullPipe pipe;
+  pipe.setWriterNonBlocking();
+  const std::string text(100, 'w');
+  const pthread_t writer = ::pthread_self();
+  const pid_t writerThread = support::currentThread();
+  std::vector<unsigned long long> call;
+  pollfd watched{-1, 0, 0};
+  std::string received;
+  std::thread reader([&] {
+    if (support::waitUntilBlockedIn(support::kPollCall, ::getpid(), writerThread, 10)) {
+      call = waitingCall(writerThread);  // the pipe stays full: it waits on
+      if (call.size() == 4 && support::emulator().empty()) {
+        // The watched descriptor, read where the waiting thread keeps it.
+        watched = *reinterpret_cast<const pollfd*>(static_cast<std::uintptr_t>(call[1]));
+      }
+    }
+    received = pipe.read(pipe.fillerSize() + text.size(), 10000);
+    if (received.size() < pipe.fillerSize() + text.size()) {
+      ::pthread_kill(writer, SIGUSR1);  // a wait that missed the room ends, and the test with it
+    }
+  });
+  const WriteOutcome outcome = writeAll(pipe.writeEnd(), text);
+  reader.join();
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  ASSERT_EQ(call.size(), 4U) << "the write waited in poll";
+  EXPECT_EQ(call[2], 1U) << "one descriptor watched";
+  // poll's time limit, -1 in an int; ppoll's, and the host's ppoll under an
+  // emulator, is a null pointer.
+  const bool ppoll = support::kPollCall != SYS_poll || !support::emulator().empty();
+  if (ppoll) {
+    EXPECT_EQ(call[3], 0U) << "no time limit";
+  } else {
+    EXPECT_EQ(call[3] & 0xffffffffU, 0xffffffffU) << "no time limit";
+  }
+  if (support::emulator().empty()) {
+    EXPECT_EQ(watched.fd, pipe.writeEnd());
+    EXPECT_EQ(watched.events, POLLOUT);
+  }
+  EXPECT_EQ(outcome.error, 0);
+  EXPECT_EQ(outcome.written, text.size());
+  ASSERT_EQ(received.size(), pipe.fillerSize() + text.size());
+  EXPECT_EQ(received.substr(pipe.fillerSize()), text);
+}
+
+// The call a short sleep waits in.
+#ifdef SYS_clock_nanosleep
+constexpr long kSleepCall = SYS_clock_nanosleep;
+#else
+constexpr long kSleepCall = SYS_nanosleep;
+#endif
+
+// Where poll cannot watch the descriptor (the limit of open files is 0, below
+// the one descriptor it is asked to watch), the write that would block sleeps
+// a little between its calls until there is room, and that is no interrupted
+// call: a later break does not end the ending's write, which makes progress.
+TEST(WriteAllTest, AWaitThatPollCannotMakeSleepsBetweenCallsAndIsNoInterruption) {
+  support::skipWhenEmulated("the emulator's own calls would show, not the sleep of the program's");
+  if (IsSkipped()) {
+    return;
+  }
+  support::FullPipe pipe;
+  pipe.setWriterNonBlocking();
+  const std::string text(100, 's');
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = 0;
+    if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
+      ::_exit(3);
+    }
+    support::ScriptedBreaks breaks;
+    breaks.come = 2;
+    BreakWatch watch(&breaks, WritePurpose::Ending);
+    const WriteOutcome outcome = writeAll(pipe.writeEnd(), text, systemWrite, &watch);
+    ::_exit(outcome.ended ? 1 : outcome.error != 0 || outcome.written != text.size() ? 2 : 0);
+  }
+  ASSERT_GT(child, 0);
+  pipe.closeWriteEnd();
+  // Asleep between its calls, not spinning through them, while the pipe is full.
+  const bool slept = support::waitUntilBlockedIn(kSleepCall, child, 0, 10);
+  const std::string received = pipe.read(pipe.fillerSize() + text.size(), 10000);
+  if (received.size() < pipe.fillerSize() + text.size()) {
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(slept);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write ended as if stuck; 2: it failed";
+  ASSERT_EQ(received.size(), pipe.fillerSize() + text.size());
+  EXPECT_EQ(received.substr(pipe.fillerSize()), text);
 }
 
 // A write call that writes at most `step` bytes each time, recording every call.
