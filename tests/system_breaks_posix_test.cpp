@@ -574,8 +574,10 @@ OutputEnd endAnEmptyRun(Console& console) {
 }
 
 // The write call on which the break comes, inside it, before the system takes
-// anything; that call then takes one byte. 0: no write brings a break.
+// anything; that call then takes one byte, or all it is given. 0: no write
+// brings a break.
 int breakOnWriteCall = 0;
+bool breakCallTakesAll = false;
 // The write call on which a second break comes, and what that call then
 // takes; 0: nothing, the call waited for room on a pipe the break finds full
 // and was interrupted.
@@ -585,7 +587,7 @@ std::size_t secondCallTakes = 0;
 long breakInsideAWrite(int output, const char* bytes, std::size_t size, int& error) noexcept {
   if (--breakOnWriteCall == 0) {
     ::raise(SIGINT);
-    size = 1;
+    size = breakCallTakesAll ? size : 1;
   }
   if (--secondBreakOnWriteCall == 0) {
     ::raise(SIGINT);
@@ -612,6 +614,7 @@ struct BreakCase {
   int secondBreakOnWriteCall = 0;  // 0: no second break
   std::size_t secondCallTakes = 0;
   bool blockedBeforeStart = false;  // a break came, blocked, before the handler was set
+  bool breakCallTakesAll = false;   // the write the break comes in still takes every byte
 };
 
 void PrintTo(const BreakCase& breakCase, std::ostream* out) {
@@ -638,6 +641,7 @@ TEST_P(BreakMomentTest, EveryEndedStatementReachesTheOutputOnceThenCaretC) {
     }
     static RunStorage storage;
     breakOnWriteCall = breakCase.breakOnWriteCall;
+    breakCallTakesAll = breakCase.breakCallTakesAll;
     secondBreakOnWriteCall = breakCase.secondBreakOnWriteCall;
     secondCallTakes = breakCase.secondCallTakes;
     SystemBreaks breaks;
@@ -700,6 +704,16 @@ INSTANTIATE_TEST_SUITE_P(
         // statement's rest is dropped.
         BreakCase{"InsideAStatementsWriteToATerminal", kEach, kBytes, kStatements, endARun, 2,
                   false, "\r\n6^C\r\n"},
+        // A write the break comes in that still takes every byte is no write
+        // cut short: the run ends at the next statement's end, and that
+        // statement goes out before ^C.
+        BreakCase{"InsideAStatementsWriteToATerminalThatTakesItAll", kEach, kBytes, kStatements,
+                  endARun, 2, false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 0, 0, false, true},
+        BreakCase{"InsideTheFirstStatementsWriteToATerminalThatTakesItAll", kEach, kBytes,
+                  kStatements, endARun, 1, false, "\r\n66 ^C\r\n", OutputEnd::Interrupted, 0, 0,
+                  false, true},
+        BreakCase{"InsideTheWriteOfTheHeldRunThatTakesItAll", kWhole, kBytes, kStatements, endARun,
+                  1, false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 0, 0, false, true},
         // Once the run is over and its output closed, a break changes nothing.
         BreakCase{"AfterTheOutputWasClosed", kWhole, kBytes, kStatements, breakAfterTheRun, 0, true,
                   std::string(support::kEndedPartOfTheRun), OutputEnd::Complete},
