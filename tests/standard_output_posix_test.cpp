@@ -80,7 +80,25 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesIsClearedWithThem
   const struct {
     const char* term;
     std::string_view clearing;
-  } cases[] = {{"xterm-256color", kHomeAndErase}, {"dumb", ""}, {"", ""}, {nullptr, ""}};
+  } cases[] = {{"xterm-256color", kHomeAndErase},
+               {"dumb", ""},
+               {"", ""},
+               {nullptr, ""},
+               // Names that sort before and after "dumb", and near it: only
+               // "dumb" itself takes none.
+               {"ansi", kHomeAndErase},
+               {"alacritty", kHomeAndErase},
+               {"cygwin", kHomeAndErase},
+               {"xterm", kHomeAndErase},
+               {"vt100", kHomeAndErase},
+               {"dumb-emacs", kHomeAndErase},
+               {"dum", kHomeAndErase},
+               {"Dumb", kHomeAndErase},
+               // A first byte above 0x7F, negative as a char where char is signed.
+               {"\xc3\xa9"
+                "cran",
+                kHomeAndErase},
+               {"\x80", kHomeAndErase}};
   for (const auto& termCase : cases) {
     SCOPED_TRACE(termCase.term == nullptr ? "TERM unset" : std::string("TERM=") + termCase.term);
     term.set(termCase.term);
