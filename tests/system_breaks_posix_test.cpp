@@ -47,7 +47,10 @@ constexpr tcflag_t kEchoControlKeys = ECHOCTL;
 constexpr tcflag_t kEchoControlKeys = 0;
 #endif
 
+constexpr cc_t kCtrlA = 1;
+constexpr cc_t kCtrlB = 2;
 constexpr cc_t kCtrlC = 3;
+constexpr cc_t kCtrlD = 4;
 constexpr cc_t kCtrlX = 0x18;
 
 // What a child told of its case, and how it ended.
@@ -397,8 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
         CaretCCase{"TypedWithoutEcho", "t", kOnItsTerminal, false, ECHO, kCtrlC, false},
         CaretCCase{"TypedWithoutEchoOfControlKeys", "t", kOnItsTerminal, false, kEchoControlKeys,
                    kCtrlC, !support::kProgramSeesTheEcho},
-        // The terminal echoes its own key, not ^C.
-        CaretCCase{"TypedAnotherInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlX, false}),
+        // The terminal echoes its own key, not ^C: keys on either side of Ctrl-C.
+        CaretCCase{"TypedAnotherInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlX, false},
+        CaretCCase{"TypedCtrlAAsTheInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlA, false},
+        CaretCCase{"TypedCtrlBAsTheInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlB, false},
+        CaretCCase{"TypedCtrlDAsTheInterruptKey", "t", kOnItsTerminal, false, 0, kCtrlD, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Keys typed ahead: the program's own controlling terminal, in whose

@@ -374,6 +374,9 @@ INSTANTIATE_TEST_SUITE_P(
         // the ^C is still the program's to write.
         TerminalBreakCase{"TypedAnotherInterruptKey", true, "intr ^X", false, "C-x", "^X"},
         TerminalBreakCase{"TypedDeleteAsTheInterruptKey", true, "intr ^?", false, "BSpace", "^?"},
+        // Keys below Ctrl-C, as a user may take for the interrupt key.
+        TerminalBreakCase{"TypedCtrlAAsTheInterruptKey", true, "intr ^A", false, "C-a", "^A"},
+        TerminalBreakCase{"TypedCtrlBAsTheInterruptKey", true, "intr ^B", false, "C-b", "^B"},
         TerminalBreakCase{"KillTwice", false, "", false, "C-c", "", true},
         TerminalBreakCase{"KillTwiceWhileWritingToAnotherTerminal", false, "", true, "C-c", "",
                           true}),
