@@ -417,6 +417,9 @@ struct WaitingKeysCase {
   bool controlling;  // the terminal is the program's controlling terminal
   bool background;   // and the program runs in its background
   bool discarded;
+  // The foreground is a group made after the program's, and so numbered above
+  // it; else the session leader's, numbered below it.
+  bool laterForeground = false;
 };
 
 void PrintTo(const WaitingKeysCase& keysCase, std::ostream* out) {
@@ -436,16 +439,37 @@ TEST_P(WaitingKeysTest, AreDiscardedOnlyOnTheProgramsOwnTerminalInTheForeground)
       ::dup2(placed, descriptor);
     }
     const auto discardAfterABreak = [&] {
-      if (keysCase.background) {
+      pid_t foreground = -1;
+      if (keysCase.laterForeground) {
+        foreground = ::fork();
+        if (foreground == 0) {
+          ::setpgid(0, 0);
+          ::pause();
+          ::_exit(0);
+        }
+        ::setpgid(foreground, foreground);
+        ::tcsetpgrp(keyboard, foreground);
+      } else if (keysCase.background) {
         moveToTheBackground(keyboard);
       }
       SystemBreaks breaks;
       ::raise(SIGINT);
       breaks.discardTypedKeys();
-      return std::to_string(terminal.keysWaiting()) + " waiting";
+      std::string told = std::to_string(terminal.keysWaiting()) + " waiting";
+      if (foreground > 0) {
+        if (foreground < ::getpgrp()) {
+          told = "the later group numbered below";  // the process numbers wrapped round
+        }
+        ::kill(foreground, SIGKILL);
+        ::waitpid(foreground, nullptr, 0);
+      }
+      return told;
     };
     return keysCase.controlling ? asAJob(keyboard, discardAfterABreak) : discardAfterABreak();
   });
+  if (report.told == "the later group numbered below") {
+    GTEST_SKIP() << "the process numbers wrapped round: the foreground is not numbered above";
+  }
   EXPECT_EQ(report.told, keysCase.discarded ? "0 waiting" : "12 waiting");
 }
 
@@ -455,6 +479,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitingKeysCase{"ItsTerminalAsTheStandardOutput", 1, true, false, true},
                       WaitingKeysCase{"ItsTerminalAsTheStandardError", 2, true, false, true},
                       WaitingKeysCase{"ItsTerminalInTheBackground", 0, true, true, false},
+                      // The foreground's group numbered on either side of the program's.
+                      WaitingKeysCase{"ItsTerminalInTheBackgroundOfALaterGroup", 0, true, true,
+                                      false, true},
                       WaitingKeysCase{"AnotherSessionsTerminal", 0, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
