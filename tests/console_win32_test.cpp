@@ -174,6 +174,143 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 #undef SYMBOLS_ERROR_CASE
 
+// A write call that takes the first byte, fails once with `error`, then takes
+// the rest: the error of a call made after a partial write.
+struct FailsOnceAfterAByte {
+  static inline DWORD error = 0;
+  static inline int calls = 0;
+  static inline std::string accepted;
+
+  static long write(HANDLE /*output*/, const char* bytes, std::size_t size, int& failure) noexcept {
+    if (++calls == 2) {
+      failure = static_cast<int>(error);
+      return -1;
+    }
+    const std::size_t now = calls == 1 ? 1 : size;
+    accepted.append(bytes, now);
+    return static_cast<long>(now);
+  }
+};
+
+struct WriteErrorCase {
+  const char* name;
+  DWORD error;
+  bool triedAgain;  // else the write fails with it
+};
+
+void PrintTo(const WriteErrorCase& errorCase, std::ostream* out) {
+  *out << errorCase.name;
+}
+
+class Win32WriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {};
+
+// Only a cancelled call, the break's, is made again; every other error, coded
+// on either side of it, fails the write with what it wrote so far, and the
+// run with the error's own code.
+TEST_P(Win32WriteErrorTest, OnlyACancelledCallIsMadeAgain) {
+  const WriteErrorCase& errorCase = GetParam();
+  Pipe pipe;
+  FailsOnceAfterAByte::error = errorCase.error;
+  FailsOnceAfterAByte::calls = 0;
+  FailsOnceAfterAByte::accepted.clear();
+  const WriteOutcome outcome = writeAll(pipe.writeEnd(), "abc", FailsOnceAfterAByte::write);
+  if (errorCase.triedAgain) {
+    EXPECT_EQ(outcome.error, 0);
+    EXPECT_EQ(outcome.written, 3U);
+    EXPECT_EQ(FailsOnceAfterAByte::calls, 3);
+    EXPECT_EQ(FailsOnceAfterAByte::accepted, "abc");
+  } else {
+    EXPECT_EQ(outcome.error, static_cast<int>(errorCase.error));
+    EXPECT_EQ(outcome.written, 1U) << "the byte before the failure stays written";
+    EXPECT_EQ(FailsOnceAfterAByte::calls, 2) << "not made again";
+    EXPECT_EQ(FailsOnceAfterAByte::accepted, "a");
+  }
+  EXPECT_FALSE(outcome.ended);
+
+  FailsOnceAfterAByte::calls = 0;
+  support::ProgramConsole program({.output = pipe.writeEnd(),
+                                   .reportFallback = pipe.writeEnd(),
+                                   .flush = FlushPolicy::EachStatement,
+                                   .write = FailsOnceAfterAByte::write});
+  OutputConsole& console = program.console;
+  console.writeText("abc");
+  EXPECT_EQ(console.finishStatement(5), errorCase.triedAgain);
+  EXPECT_EQ(console.finishRun(), errorCase.triedAgain ? OutputEnd::Complete : OutputEnd::Failed);
+  EXPECT_EQ(console.fault().errorCode,
+            errorCase.triedAgain ? 0 : outputErrorCode(static_cast<int>(errorCase.error)));
+  EXPECT_EQ(console.fault().place, errorCase.triedAgain ? 0 : 5);
+}
+
+#define SYMBOLS_WRITE_ERROR_CASE(error, triedAgain) \
+  WriteErrorCase {                                  \
+#error, error, triedAgain                       \
+  }
+INSTANTIATE_TEST_SUITE_P(Errors, Win32WriteErrorTest,
+                         ::testing::Values(SYMBOLS_WRITE_ERROR_CASE(ERROR_OPERATION_ABORTED, true),
+                                           // Coded below ERROR_OPERATION_ABORTED (995)
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_INVALID_HANDLE, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_WRITE_FAULT, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_BROKEN_PIPE, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_DISK_FULL, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_NO_DATA, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_EA_ACCESS_DENIED, false),
+                                           // and above it
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_IO_INCOMPLETE, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_NOACCESS, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_IO_DEVICE, false),
+                                           SYMBOLS_WRITE_ERROR_CASE(ERROR_PIPE_NOT_CONNECTED,
+                                                                    false)),
+                         [](const auto& info) { return std::string(info.param.name); });
+#undef SYMBOLS_WRITE_ERROR_CASE
+
+// A close that closes the handle itself first, so that the console's close
+// finds it gone.
+int closeAClosedHandle(HANDLE output) noexcept {
+  CloseHandle(output);
+  return systemClose(output);
+}
+
+// A close the system refuses is the run's failure, with the close's error: a
+// handle already closed gives ERROR_INVALID_HANDLE, which fails the last
+// statement with 105, reported on the fallback.
+TEST(Win32CloseTest, AFailedCloseIsTheLastStatementsFailure) {
+  HANDLE open = nullptr;
+  HANDLE closed = nullptr;
+  Pipe pipe;
+  ASSERT_NE(DuplicateHandle(GetCurrentProcess(), pipe.writeEnd(), GetCurrentProcess(), &open, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS),
+            0);
+  EXPECT_EQ(systemClose(open), 0);
+  ASSERT_NE(DuplicateHandle(GetCurrentProcess(), pipe.writeEnd(), GetCurrentProcess(), &closed, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS),
+            0);
+  CloseHandle(closed);
+  EXPECT_EQ(systemClose(closed), static_cast<int>(ERROR_INVALID_HANDLE));
+
+  HANDLE output = nullptr;
+  ASSERT_NE(DuplicateHandle(GetCurrentProcess(), pipe.writeEnd(), GetCurrentProcess(), &output, 0,
+                            FALSE, DUPLICATE_SAME_ACCESS),
+            0);
+  Pipe fallback;
+  support::ProgramConsole program({.output = output,
+                                   .reportFallback = fallback.writeEnd(),
+                                   .flush = FlushPolicy::WholeRun,
+                                   .close = closeAClosedHandle});
+  OutputConsole& console = program.console;
+  console.writeText("first");
+  EXPECT_TRUE(console.finishStatement(1));
+  console.writeText("last");
+  EXPECT_TRUE(console.finishStatement(2));
+  EXPECT_EQ(console.finishRun(), OutputEnd::Failed);
+  EXPECT_EQ(console.fault().errorCode, 105);
+  EXPECT_EQ(console.fault().place, 2);
+  EXPECT_EQ(console.fault().statementNumber, 2);
+  EXPECT_EQ(pipe.readAvailable(), "firstlast") << "written before the close";
+  console.reportFailure("report\r\n");
+  EXPECT_EQ(fallback.readAvailable(), "report\r\n") << "the closed output gets nothing more";
+  EXPECT_EQ(pipe.readAvailable(), "");
+}
+
 // The time of day as the system gives it, in 100-nanosecond steps.
 std::uint64_t systemTicks() {
   FILETIME now{};
