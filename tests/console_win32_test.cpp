@@ -839,10 +839,12 @@ using WriteFileCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPE
 WriteFileCall systemsWriteFile = nullptr;
 
 // The write call to the output that a break cancels, and how much of it the
-// system took before.
+// system took before; the error the call fails with, which is a break's only
+// when it is ERROR_OPERATION_ABORTED.
 HANDLE cancelledOutput = nullptr;
 int cancelledCall = 0;
 DWORD takenBeforeTheCancel = 0;
+DWORD cancelledCallsError = ERROR_OPERATION_ABORTED;
 int callsToTheOutput = 0;
 
 // WriteFile as the system answers a write that another thread cancelled after
@@ -857,8 +859,10 @@ BOOL WINAPI writeFileCancelledAfterPart(HANDLE file, LPCVOID bytes, DWORD size, 
       0) {
     return FALSE;
   }
-  breakAndLook(CTRL_C_EVENT);
-  SetLastError(ERROR_OPERATION_ABORTED);
+  if (cancelledCallsError == ERROR_OPERATION_ABORTED) {
+    breakAndLook(CTRL_C_EVENT);
+  }
+  SetLastError(cancelledCallsError);
   return FALSE;
 }
 
@@ -887,18 +891,25 @@ struct PartCase {
   const char* name;
   CancelledWrite write;
   std::string_view received;
+  DWORD taken = 3;  // the bytes the system took before the call failed
+  // The call's error: a cancel, or a failure of the system's that still
+  // reports the bytes it took.
+  DWORD error = ERROR_OPERATION_ABORTED;
+  int status = kBreakExitStatus;  // or the failed run's code
 };
 
 void PrintTo(const PartCase& partCase, std::ostream* out) {
   *out << partCase.name;
 }
 
-// In a child process: the buffered part of a run, into a file, whose first write
-// a break cancels after three bytes.
-void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
+// In a child process: the buffered part of a run, into a file, whose first
+// write a break cancels after part of it, or the system fails after part of
+// it; a failed run ends with its code.
+void cancelAfterPart(const PartCase& partCase, const ChildFiles& files) {
   SystemBreaks& breaks = childBreaks();
   const HANDLE file = createFile(files.output());
-  cancelAWriteAfterPart(file, 1, 3);
+  cancelledCallsError = partCase.error;
+  cancelAWriteAfterPart(file, 1, partCase.taken);
   support::ProgramConsole program(
       {.output = file, .reportFallback = file, .flush = kWhole, .close = systemClose}, &breaks);
   support::bufferPartOfARun(program.console);
@@ -908,24 +919,41 @@ void cancelAfterThreeBytes(const PartCase& partCase, const ChildFiles& files) {
       ExitProcess(kWentOnAfterTheBreak);
     }
   }
-  exitAfter(program.console.finishRun());
+  const OutputEnd end = program.console.finishRun();
+  if (end == OutputEnd::Failed && partCase.error != ERROR_OPERATION_ABORTED) {
+    exitWith(program.console.fault().errorCode);
+  }
+  exitAfter(end);
 }
 
 class Win32PartWrittenTest : public ::testing::TestWithParam<PartCase> {};
 
 // The bytes a cancelled write took are written: the write goes on after them,
-// and a second break finds the ending making progress.
+// and a second break finds the ending making progress. A failure of the
+// system's that reports bytes all the same is no cancel: the run fails there.
 TEST_P(Win32PartWrittenTest, AWriteCancelledAfterPartOfItsBytesMadeProgress) {
   const ChildFiles files;
-  EXPECT_EXIT(cancelAfterThreeBytes(GetParam(), files), ::testing::ExitedWithCode(kBreakExitStatus),
-              "");
+  EXPECT_EXIT(cancelAfterPart(GetParam(), files), ::testing::ExitedWithCode(GetParam().status), "");
   EXPECT_EQ(support::readFile(files.output()), GetParam().received);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writes, Win32PartWrittenTest,
-    ::testing::Values(PartCase{"TheRunsWrite", CancelledWrite::TheRuns, "\r\n66 81 ^C\r\n"},
-                      PartCase{"TheEndingsWrite", CancelledWrite::TheEndings, "\r\n66 81 7^C\r\n"}),
+    ::testing::Values(
+        PartCase{"TheRunsWrite", CancelledWrite::TheRuns, "\r\n66 81 ^C\r\n"},
+        PartCase{"TheEndingsWrite", CancelledWrite::TheEndings, "\r\n66 81 7^C\r\n"},
+        // What the system took is counted once, from one byte on;
+        // a cancel before any byte is an interrupted call.
+        PartCase{"TheRunsWriteAfterOneByte", CancelledWrite::TheRuns, "\r\n66 81 ^C\r\n", 1},
+        PartCase{"TheRunsWriteBeforeAnyByte", CancelledWrite::TheRuns, "\r\n66 81 ^C\r\n", 0},
+        PartCase{"TheEndingsWriteAfterOneByte", CancelledWrite::TheEndings, "\r\n66 81 7^C\r\n", 1},
+        // A failure that reports bytes, coded on either side of a
+        // cancel's, is no progress: the run fails with its code, and
+        // nothing more is written.
+        PartCase{"FailedWithERROR_NO_DATAAfterPart", CancelledWrite::TheRuns, "\r\n6", 3,
+                 ERROR_NO_DATA, 113},
+        PartCase{"FailedWithERROR_IO_DEVICEAfterPart", CancelledWrite::TheRuns, "\r\n6", 3,
+                 ERROR_IO_DEVICE, 112}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A close that a break follows at once, once the handle is closed.
