@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/output/output_console.h"
+#include "console/output/standard_output.h"
 #include "tests/support/run_text.h"
 
 namespace symbols {
@@ -174,20 +177,28 @@ bool ctrlCWhileTheWriteWaitsForRoom() {
   return good;
 }
 
-constexpr SHORT kColumns = 80;
-constexpr SHORT kRows = 60;  // every run fits: nothing scrolls off the top
+// The size of the console's screen buffer, as the host's scenario sets it: by
+// default 80 x 60, on which every run fits and nothing scrolls off the top.
+SHORT bufferColumns = 80;
+SHORT bufferRows = 60;
 constexpr WORD kColours = FOREGROUND_GREEN | FOREGROUND_INTENSITY | BACKGROUND_BLUE;
 constexpr char kMark = '#';  // no run writes it
 // The marks' own colours, which the clearing must not keep.
 constexpr WORD kMarkColours = FOREGROUND_RED | BACKGROUND_GREEN;
 
-// The console's screen buffer, kColumns x kRows, marked with kMark in
+// The console's screen buffer, bufferColumns x bufferRows, marked with kMark in
 // kMarkColours, kColours the colours it writes in, and with the cursor away
 // from the top left; the mode's VT processing as asked. False where the
 // console will not take the mode.
 bool markTheScreen(HANDLE output, bool virtualTerminal) {
-  const SMALL_RECT window{0, 0, kColumns - 1, 24};
-  SetConsoleScreenBufferSize(output, COORD{kColumns, kRows});
+  // The window first shrinks to a cell, so that a buffer narrower than it
+  // was can be set, then grows to the buffer's width where it can.
+  const SMALL_RECT cell{0, 0, 0, 0};
+  SetConsoleWindowInfo(output, TRUE, &cell);
+  SetConsoleScreenBufferSize(output, COORD{bufferColumns, bufferRows});
+  const COORD largest = GetLargestConsoleWindowSize(output);
+  const SHORT width = largest.X > 0 ? std::min(bufferColumns, largest.X) : bufferColumns;
+  const SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), 24};
   SetConsoleWindowInfo(output, TRUE, &window);
   DWORD mode = 0;
   GetConsoleMode(output, &mode);
@@ -198,27 +209,28 @@ bool markTheScreen(HANDLE output, bool virtualTerminal) {
   }
   DWORD done = 0;
   SetConsoleTextAttribute(output, kColours);
-  FillConsoleOutputCharacterA(output, kMark, kColumns * kRows, COORD{0, 0}, &done);
-  FillConsoleOutputAttribute(output, kMarkColours, kColumns * kRows, COORD{0, 0}, &done);
+  FillConsoleOutputCharacterA(output, kMark, bufferColumns * bufferRows, COORD{0, 0}, &done);
+  FillConsoleOutputAttribute(output, kMarkColours, bufferColumns * bufferRows, COORD{0, 0}, &done);
   SetConsoleCursorPosition(output, COORD{7, 5});
   return true;
 }
 
 std::vector<std::string> screenRows(HANDLE output) {
   std::vector<std::string> rows;
-  for (SHORT row = 0; row < kRows; ++row) {
-    std::string text(kColumns, '\0');
+  for (SHORT row = 0; row < bufferRows; ++row) {
+    std::string text(bufferColumns, '\0');
     DWORD read = 0;
-    ReadConsoleOutputCharacterA(output, text.data(), kColumns, COORD{0, row}, &read);
+    ReadConsoleOutputCharacterA(output, text.data(), bufferColumns, COORD{0, row}, &read);
     rows.push_back(text);
   }
   return rows;
 }
 
 bool everyCellKeepsTheColours(HANDLE output) {
-  std::vector<WORD> attributes(kColumns * kRows);
+  std::vector<WORD> attributes(bufferColumns * bufferRows);
   DWORD read = 0;
-  ReadConsoleOutputAttribute(output, attributes.data(), kColumns * kRows, COORD{0, 0}, &read);
+  ReadConsoleOutputAttribute(output, attributes.data(), bufferColumns * bufferRows, COORD{0, 0},
+                             &read);
   for (const WORD attribute : attributes) {
     if (attribute != kColours) {
       return false;
@@ -234,6 +246,13 @@ bool clearedWithTheConsoleApi() {
   if (!check(markTheScreen(output, false), "the console takes its mode")) {
     return false;
   }
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  GetConsoleScreenBufferInfo(output, &screen);
+  if (!check(screen.dwSize.X == bufferColumns && screen.dwSize.Y == bufferRows,
+             "the console takes the size " + std::to_string(bufferColumns) + " x " +
+                 std::to_string(bufferRows))) {
+    return false;
+  }
   HANDLE nul = openInheritable("NUL", GENERIC_READ | GENERIC_WRITE);
   const DWORD status = waitForExit(startProgram(nul, output, nul));
   const std::vector<std::string> rows = screenRows(output);
@@ -243,8 +262,12 @@ bool clearedWithTheConsoleApi() {
                  "no mark left on row " + std::to_string(row) + ": " + rows[row]) &&
            good;
   }
-  good = check(rows[0] == std::string(kColumns, ' '), "row 1 is empty: " + rows[0]) && good;
-  good = check(rows[1] == std::string(kColumns, '*'), "row 2 is the rule: " + rows[1]) && good;
+  good = check(rows[0] == std::string(bufferColumns, ' '), "row 1 is empty: " + rows[0]) && good;
+  // The rule is 80 stars: a narrower screen wraps it onto the next row.
+  const std::size_t ruleWidth = std::min<std::size_t>(80, static_cast<std::size_t>(bufferColumns));
+  good = check(rows[1].substr(0, ruleWidth) == std::string(ruleWidth, '*'),
+               "row 2 is the rule: " + rows[1]) &&
+         good;
   good = check(everyCellKeepsTheColours(output), "every cell in the console's colours") && good;
   return good;
 }
@@ -277,12 +300,60 @@ DWORD clearedWithControlSequences() {
   return good ? 0 : 1;
 }
 
+// The one look at the output: a console takes a write per statement and its
+// clearing; a pipe and a file take the whole run in one write, and have no
+// screen to clear.
+bool eachStatementOnlyOnAConsole() {
+  HANDLE console = openInheritable("CONOUT$", GENERIC_READ | GENERIC_WRITE);
+  HANDLE pipeRead = nullptr;
+  HANDLE pipeWrite = nullptr;
+  CreatePipe(&pipeRead, &pipeWrite, nullptr, 0);
+  char folder[MAX_PATH] = {};
+  char path[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "sym", 0, path);
+  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const OutputConsole::Setup onConsole = consoleSetupFor(console, pipeWrite);
+  bool good = check(onConsole.flush == FlushPolicy::EachStatement, "a console: each statement");
+  good = check(!onConsole.clearingSequence.empty() || onConsole.clear != nullptr,
+               "a console is cleared") &&
+         good;
+  for (HANDLE other : {pipeWrite, file}) {
+    const std::string what = other == file ? "a file" : "a pipe";
+    const OutputConsole::Setup setup = consoleSetupFor(other, console);
+    good = check(setup.flush == FlushPolicy::WholeRun, what + ": the whole run") && good;
+    good = check(setup.clearingSequence.empty() && setup.clear == nullptr,
+                 what + ": no screen to clear") &&
+           good;
+  }
+  CloseHandle(file);
+  CloseHandle(pipeRead);
+  CloseHandle(pipeWrite);
+  return good;
+}
+
 DWORD host(std::string_view scenario) {
   if (scenario == "ctrl-c") {
     return ctrlCWhileTheWriteWaitsForRoom() ? 0 : 1;
   }
   if (scenario == "console-api") {
     return clearedWithTheConsoleApi() ? 0 : 1;
+  }
+  // Buffers wider than tall and taller than wide: every cell is blanked, so
+  // that the count of cells takes both sides.
+  if (scenario == "console-api-wide") {
+    bufferColumns = 120;
+    bufferRows = 40;
+    return clearedWithTheConsoleApi() ? 0 : 1;
+  }
+  if (scenario == "console-api-tall") {
+    bufferColumns = 40;
+    bufferRows = 120;
+    return clearedWithTheConsoleApi() ? 0 : 1;
+  }
+  if (scenario == "setup") {
+    return eachStatementOnlyOnAConsole() ? 0 : 1;
   }
   if (scenario == "control-sequences") {
     return clearedWithControlSequences();
@@ -338,7 +409,8 @@ TEST_P(ConsoleHostTest, OnAConsoleOfItsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, ConsoleHostTest,
-                         ::testing::Values("ctrl-c", "console-api", "control-sequences"),
+                         ::testing::Values("ctrl-c", "console-api", "control-sequences",
+                                           "console-api-wide", "console-api-tall", "setup"),
                          [](const auto& info) {
                            std::string name;
                            bool upper = true;
