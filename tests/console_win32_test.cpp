@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct FailsOnceAfterAByte {
   static inline DWORD error = 0;
   static inline int calls = 0;
-  static inline std::string accepted;
+  static inline std::string written;
 
   static long write(HANDLE /*output*/, const char* bytes, std::size_t size, int& failure) noexcept {
     if (++calls == 2) {
@@ -187,7 +187,7 @@ struct FailsOnceAfterAByte {
       return -1;
     }
     const std::size_t now = calls == 1 ? 1 : size;
-    accepted.append(bytes, now);
+    written.append(bytes, now);
     return static_cast<long>(now);
   }
 };
@@ -212,18 +212,18 @@ TEST_P(Win32WriteErrorTest, OnlyACancelledCallIsMadeAgain) {
   Pipe pipe;
   FailsOnceAfterAByte::error = errorCase.error;
   FailsOnceAfterAByte::calls = 0;
-  FailsOnceAfterAByte::accepted.clear();
+  FailsOnceAfterAByte::written.clear();
   const WriteOutcome outcome = writeAll(pipe.writeEnd(), "abc", FailsOnceAfterAByte::write);
   if (errorCase.triedAgain) {
     EXPECT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.written, 3U);
     EXPECT_EQ(FailsOnceAfterAByte::calls, 3);
-    EXPECT_EQ(FailsOnceAfterAByte::accepted, "abc");
+    EXPECT_EQ(FailsOnceAfterAByte::written, "abc");
   } else {
     EXPECT_EQ(outcome.error, static_cast<int>(errorCase.error));
     EXPECT_EQ(outcome.written, 1U) << "the byte before the failure stays written";
     EXPECT_EQ(FailsOnceAfterAByte::calls, 2) << "not made again";
-    EXPECT_EQ(FailsOnceAfterAByte::accepted, "a");
+    EXPECT_EQ(FailsOnceAfterAByte::written, "a");
   }
   EXPECT_FALSE(outcome.ended);
 

@@ -745,8 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"InsideTheFirstStatementsWriteToATerminalThatTakesItAll", kEach, kBytes,
                   kStatements, endARun, 1, false, "\r\n66 ^C\r\n", OutputEnd::Interrupted, 0, 0,
                   false, true},
-        BreakCase{"InsideTheWriteOfTheHeldRunThatTakesItAll", kWhole, kBytes, kStatements, endARun,
-                  1, false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 0, 0, false, true},
+        BreakCase{"InsideTheWriteOfTheBufferedRunThatTakesItAll", kWhole, kBytes, kStatements,
+                  endARun, 1, false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 0, 0, false, true},
         // Once the run is over and its output closed, a break changes nothing.
         BreakCase{"AfterTheOutputWasClosed", kWhole, kBytes, kStatements, breakAfterTheRun, 0, true,
                   std::string(support::kEndedPartOfTheRun), OutputEnd::Complete},

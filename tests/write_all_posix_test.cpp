@@ -145,8 +145,8 @@ TEST(WriteAllTest, AWriteThatWouldBlockWaitsForItsOwnDescriptorAloneUntilThereIs
         watched = *reinterpret_cast<const pollfd*>(static_cast<std::uintptr_t>(call[1]));
       }
     }
-    received = pipe.read(pipe.fillerSize() + text.size(), 10000);
-    if (received.size() < pipe.fillerSize() + text.size()) {
+    received = pipe.readAfterFiller(text.size());
+    if (received.size() < text.size()) {
       ::pthread_kill(writer, SIGUSR1);  // a wait that missed the room ends, and the test with it
     }
   });
@@ -169,8 +169,7 @@ TEST(WriteAllTest, AWriteThatWouldBlockWaitsForItsOwnDescriptorAloneUntilThereIs
   }
   EXPECT_EQ(outcome.error, 0);
   EXPECT_EQ(outcome.written, text.size());
-  ASSERT_EQ(received.size(), pipe.fillerSize() + text.size());
-  EXPECT_EQ(received.substr(pipe.fillerSize()), text);
+  EXPECT_EQ(received, text);
 }
 
 // The call a short sleep waits in.
@@ -210,17 +209,16 @@ TEST(WriteAllTest, AWaitThatPollCannotMakeSleepsBetweenCallsAndIsNoInterruption)
   pipe.closeWriteEnd();
   // Asleep between its calls, not spinning through them, while the pipe is full.
   const bool slept = support::waitUntilBlockedIn(kSleepCall, child, 0, 10);
-  const std::string received = pipe.read(pipe.fillerSize() + text.size(), 10000);
-  if (received.size() < pipe.fillerSize() + text.size()) {
+  const std::string received = pipe.readAfterFiller(text.size());
+  if (received.size() < text.size()) {
     ::kill(child, SIGKILL);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(slept);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write ended as if stuck; 2: it failed";
-  ASSERT_EQ(received.size(), pipe.fillerSize() + text.size());
-  EXPECT_EQ(received.substr(pipe.fillerSize()), text);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write ended as if it waited for room; 2: it failed";
+  EXPECT_EQ(received, text);
 }
 
 // A write call that writes at most `step` bytes each time, recording every call.
@@ -281,7 +279,7 @@ TEST(WriteAllTest, AZeroByteWriteThatNamesNoErrorIsAnInputOutputError) {
 struct FailsOnceAfterAByte {
   static inline int error = 0;
   static inline int calls = 0;
-  static inline std::string accepted;
+  static inline std::string written;
 
   static long write(int /*fd*/, const char* bytes, std::size_t size, int& failure) noexcept {
     if (++calls == 2) {
@@ -289,7 +287,7 @@ struct FailsOnceAfterAByte {
       return -1;
     }
     const std::size_t now = calls == 1 ? 1 : size;
-    accepted.append(bytes, now);
+    written.append(bytes, now);
     return static_cast<long>(now);
   }
 };
@@ -316,18 +314,18 @@ TEST_P(WriteErrorTest, OnlyAnInterruptedCallOrOneThatWouldBlockIsTriedAgain) {
   ASSERT_GE(output, 0);
   FailsOnceAfterAByte::error = errorCase.error;
   FailsOnceAfterAByte::calls = 0;
-  FailsOnceAfterAByte::accepted.clear();
+  FailsOnceAfterAByte::written.clear();
   const WriteOutcome outcome = writeAll(output, "abc", FailsOnceAfterAByte::write);
   if (errorCase.triedAgain) {
     EXPECT_EQ(outcome.error, 0);
     EXPECT_EQ(outcome.written, 3U);
     EXPECT_EQ(FailsOnceAfterAByte::calls, 3);
-    EXPECT_EQ(FailsOnceAfterAByte::accepted, "abc");
+    EXPECT_EQ(FailsOnceAfterAByte::written, "abc");
   } else {
     EXPECT_EQ(outcome.error, errorCase.error);
     EXPECT_EQ(outcome.written, 1U) << "the byte before the failure stays written";
     EXPECT_EQ(FailsOnceAfterAByte::calls, 2) << "not tried again";
-    EXPECT_EQ(FailsOnceAfterAByte::accepted, "a");
+    EXPECT_EQ(FailsOnceAfterAByte::written, "a");
   }
   EXPECT_FALSE(outcome.ended);
 
