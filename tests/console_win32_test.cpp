@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -342,6 +343,7 @@ constexpr UINT kWroteAfterTheSecondBreak = 93;
 constexpr UINT kNoWriteWaited = 94;
 constexpr UINT kNoWriteFileImport = 95;
 constexpr UINT kRunFailed = 96;
+constexpr UINT kBreakMissedByAWaitingWrite = 97;
 
 // The files a child writes and its test reads. The death test's child runs the
 // test again from its start, so the names must be the same in both processes:
@@ -804,9 +806,9 @@ TEST(Win32BreakTest, FlushedAStatementAtATimeTheStatementABreakInterruptedIsLeft
   EXPECT_EQ(support::readFile(files.output()), "\r\n***" + std::string(kBreakEnding));
 }
 
-// kernel32's WriteFile as this program imports it, which systemWrite calls;
-// null where the import table holds no such entry.
-ULONG_PTR* importedWriteFile() {
+// kernel32's function `name` as this program imports it (WriteFile, which
+// systemWrite calls, say); null where the import table holds no such entry.
+ULONG_PTR* importedFromKernel32(const char* name) {
   auto* const base = reinterpret_cast<BYTE*>(GetModuleHandleA(nullptr));
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
@@ -827,12 +829,16 @@ ULONG_PTR* importedWriteFile() {
       }
       const auto* import =
           reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-      if (std::strcmp(reinterpret_cast<const char*>(import->Name), "WriteFile") == 0) {
+      if (std::strcmp(reinterpret_cast<const char*>(import->Name), name) == 0) {
         return &slots->u1.Function;
       }
     }
   }
   return nullptr;
+}
+
+ULONG_PTR* importedWriteFile() {
+  return importedFromKernel32("WriteFile");
 }
 
 using WriteFileCall = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
@@ -955,6 +961,98 @@ INSTANTIATE_TEST_SUITE_P(
         PartCase{"FailedWithERROR_IO_DEVICEAfterPart", CancelledWrite::TheRuns, "\r\n6", 3,
                  ERROR_IO_DEVICE, 112}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The control routine's thread, and whether it has paused since it began:
+// kernel32's Sleep stands in for the pause, which only the routine's thread
+// takes up here.
+std::atomic<DWORD> routineThread{0};
+std::atomic<bool> routinePaused{false};
+using SleepCall = void(WINAPI*)(DWORD);
+SleepCall systemsSleep = nullptr;
+
+void WINAPI sleepNotingTheRoutinesPause(DWORD milliseconds) {
+  if (GetCurrentThreadId() == routineThread.load()) {
+    routinePaused = true;
+  }
+  systemsSleep(milliseconds);
+}
+
+// The routine for a Ctrl-C, started on a thread of its own, as the system
+// starts it, and known by its thread id before it runs.
+HANDLE routineForABreak = nullptr;
+std::atomic<bool> firstWriteReturned{false};
+
+// The run's first write: a break comes just before it, and the routine's
+// first cancel finds no write to cut short. Only once the routine pauses (or,
+// unpaced, has ended) does the write begin, on a pipe that takes nothing, so
+// that only a cancel that comes after the pause can end it.
+long breakJustBeforeTheWrite(HANDLE output, const char* bytes, std::size_t size,
+                             int& error) noexcept {
+  if (routineForABreak == nullptr) {
+    DWORD id = 0;
+    routineForABreak =
+        CreateThread(nullptr, 0, callTheRoutine, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}),
+                     CREATE_SUSPENDED, &id);
+    routineThread = id;
+    ResumeThread(routineForABreak);
+    while (!routinePaused.load() && WaitForSingleObject(routineForABreak, 0) == WAIT_TIMEOUT) {
+      SwitchToThread();
+    }
+    const long written = systemWrite(output, bytes, size, error);
+    firstWriteReturned = true;
+    return written;
+  }
+  return systemWrite(output, bytes, size, error);
+}
+
+// In a child process: the buffered part of a run, into a pipe nobody reads
+// until the routine has returned; it returns once the run's thread has seen
+// the break, so by then the waiting write must have been cut short. The
+// pipe is then read to its end.
+void breakJustBeforeAWaitingWrite(const ChildFiles& files) {
+  SystemBreaks& breaks = childBreaks();
+  ULONG_PTR* const slot = importedFromKernel32("Sleep");
+  if (slot == nullptr) {
+    ExitProcess(kNoWriteFileImport);
+  }
+  systemsSleep = reinterpret_cast<SleepCall>(*slot);
+  DWORD access = 0;
+  VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &access);
+  *slot = reinterpret_cast<ULONG_PTR>(&sleepNotingTheRoutinesPause);
+  VirtualProtect(slot, sizeof *slot, access, &access);
+  const PipeWithNoRoom pipe;
+  support::ProgramConsole program({.output = pipe.write,
+                                   .reportFallback = pipe.write,
+                                   .flush = kWhole,
+                                   .write = breakJustBeforeTheWrite,
+                                   .close = systemClose},
+                                  &breaks);
+  support::bufferPartOfARun(program.console);
+  auto system = [&] {
+    while (routineForABreak == nullptr ||
+           WaitForSingleObject(routineForABreak, 0) != WAIT_OBJECT_0) {
+      SwitchToThread();
+    }
+    if (!firstWriteReturned.load()) {
+      ExitProcess(kBreakMissedByAWaitingWrite);  // the routine gave up on a write that waits on
+    }
+    support::writeFile(files.output(), pipe.takeAll());
+  };
+  const HANDLE other = startThread(system);
+  const OutputEnd end = program.console.finishRun();
+  WaitForSingleObject(other, INFINITE);
+  exitAfter(end);
+}
+
+// The routine's cancels are paced: a break that comes just before a write
+// that will wait, whose first cancel is lost, still cuts the write short, and
+// the run ends with every ended statement and ^C.
+TEST(Win32BreakTest, ABreakJustBeforeAWriteThatWaitsIsStillSeen) {
+  const ChildFiles files;
+  EXPECT_EXIT(breakJustBeforeAWaitingWrite(files), ::testing::ExitedWithCode(kBreakExitStatus), "");
+  EXPECT_EQ(support::readFile(files.output()),
+            std::string(support::kEndedPartOfTheRun) + std::string(kBreakEnding));
+}
 
 // A close that a break follows at once, once the handle is closed.
 int closeThenBreak(HANDLE output) noexcept {
