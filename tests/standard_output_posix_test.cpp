@@ -95,10 +95,8 @@ TEST(StandardOutputTest, OnlyATerminalThatTakesControlSequencesIsClearedWithThem
                {"dum", kHomeAndErase},
                {"Dumb", kHomeAndErase},
                // A first byte above 0x7F, negative as a char where char is signed.
-               {"\xc3\xa9"
-                "cran",
-                kHomeAndErase},
-               {"\x80", kHomeAndErase}};
+               {"\x80", kHomeAndErase},
+               {"\xff", kHomeAndErase}};
   for (const auto& termCase : cases) {
     SCOPED_TRACE(termCase.term == nullptr ? "TERM unset" : std::string("TERM=") + termCase.term);
     term.set(termCase.term);

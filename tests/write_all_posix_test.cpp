@@ -126,7 +126,7 @@ TEST(WriteAllTest, AWriteThatWouldBlockWaitsForItsOwnDescriptorAloneUntilThereIs
     return;
   }
   struct sigaction action {};
-  action.sa_handler = onTestSignal;  // no SA_RESTART: a wait that waits on returns
+  action.sa_handler = onTestSignal;  // no SA_RESTART: a poll that missed its room returns
   struct sigaction previous {};
   ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
   support::FullPipe pipe;
@@ -310,8 +310,9 @@ class WriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {};
 TEST_P(WriteErrorTest, OnlyAnInterruptedCallOrOneThatWouldBlockIsTriedAgain) {
   const WriteErrorCase& errorCase = GetParam();
   // A descriptor with room, for the wait of one that would block.
-  const int output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(output, 0);
+  const support::Descriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(devNull.isOpen());
+  const int output = devNull.get();
   FailsOnceAfterAByte::error = errorCase.error;
   FailsOnceAfterAByte::calls = 0;
   FailsOnceAfterAByte::written.clear();
@@ -338,7 +339,6 @@ TEST_P(WriteErrorTest, OnlyAnInterruptedCallOrOneThatWouldBlockIsTriedAgain) {
   EXPECT_EQ(console.finishRun(), errorCase.triedAgain ? OutputEnd::Complete : OutputEnd::Failed);
   EXPECT_EQ(console.fault().errorCode, errorCase.triedAgain ? 0 : outputErrorCode(errorCase.error));
   EXPECT_EQ(console.fault().place, errorCase.triedAgain ? 0 : 5);
-  ::close(output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
