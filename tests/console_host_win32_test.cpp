@@ -314,6 +314,11 @@ bool eachStatementOnlyOnAConsole() {
   GetTempFileNameA(folder, "sym", 0, path);
   HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (!check(
+          console != INVALID_HANDLE_VALUE && pipeWrite != nullptr && file != INVALID_HANDLE_VALUE,
+          "a console, a pipe and a file to look at")) {
+    return false;
+  }
   const OutputConsole::Setup onConsole = consoleSetupFor(console, pipeWrite);
   bool good = check(onConsole.flush == FlushPolicy::EachStatement, "a console: each statement");
   good = check(!onConsole.clearingSequence.empty() || onConsole.clear != nullptr,

@@ -344,6 +344,7 @@ constexpr UINT kNoWriteWaited = 94;
 constexpr UINT kNoWriteFileImport = 95;
 constexpr UINT kRunFailed = 96;
 constexpr UINT kBreakMissedByAWaitingWrite = 97;
+constexpr UINT kNoSleepImport = 98;
 
 // The files a child writes and its test reads. The death test's child runs the
 // test again from its start, so the names must be the same in both processes:
@@ -979,23 +980,24 @@ void WINAPI sleepNotingTheRoutinesPause(DWORD milliseconds) {
 
 // The routine for a Ctrl-C, started on a thread of its own, as the system
 // starts it, and known by its thread id before it runs.
-HANDLE routineForABreak = nullptr;
+std::atomic<HANDLE> routineForABreak{nullptr};
 std::atomic<bool> firstWriteReturned{false};
 
 // The run's first write: a break comes just before it, and the routine's
 // first cancel finds no write to cut short. Only once the routine pauses (or,
-// unpaced, has ended) does the write begin, on a pipe that takes nothing, so
-// that only a cancel that comes after the pause can end it.
+// unpaced, has ended) does the write begin, on a pipe with no room, so that
+// only a cancel that comes after the pause can end it.
 long breakJustBeforeTheWrite(HANDLE output, const char* bytes, std::size_t size,
                              int& error) noexcept {
-  if (routineForABreak == nullptr) {
+  if (routineForABreak.load() == nullptr) {
     DWORD id = 0;
-    routineForABreak =
+    const HANDLE routine =
         CreateThread(nullptr, 0, callTheRoutine, reinterpret_cast<void*>(UINT_PTR{CTRL_C_EVENT}),
                      CREATE_SUSPENDED, &id);
     routineThread = id;
-    ResumeThread(routineForABreak);
-    while (!routinePaused.load() && WaitForSingleObject(routineForABreak, 0) == WAIT_TIMEOUT) {
+    routineForABreak = routine;
+    ResumeThread(routine);
+    while (!routinePaused.load() && WaitForSingleObject(routine, 0) == WAIT_TIMEOUT) {
       SwitchToThread();
     }
     const long written = systemWrite(output, bytes, size, error);
@@ -1013,7 +1015,7 @@ void breakJustBeforeAWaitingWrite(const ChildFiles& files) {
   SystemBreaks& breaks = childBreaks();
   ULONG_PTR* const slot = importedFromKernel32("Sleep");
   if (slot == nullptr) {
-    ExitProcess(kNoWriteFileImport);
+    ExitProcess(kNoSleepImport);
   }
   systemsSleep = reinterpret_cast<SleepCall>(*slot);
   DWORD access = 0;
@@ -1029,8 +1031,8 @@ void breakJustBeforeAWaitingWrite(const ChildFiles& files) {
                                   &breaks);
   support::bufferPartOfARun(program.console);
   auto system = [&] {
-    while (routineForABreak == nullptr ||
-           WaitForSingleObject(routineForABreak, 0) != WAIT_OBJECT_0) {
+    while (routineForABreak.load() == nullptr ||
+           WaitForSingleObject(routineForABreak.load(), 0) != WAIT_OBJECT_0) {
       SwitchToThread();
     }
     if (!firstWriteReturned.load()) {

@@ -383,9 +383,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // strace makes the program's close of descriptor 1 fail with EIO, or another
 // error, without doing it, as a system may refuse a close before it does
-// anything: the descriptor stays open. The run went out before the close; the report goes
-// to the standard error, and nothing more to the output, whichever break
-// comes with the failure. Only that one close fails (a dynamic loader closes
+// anything: the descriptor stays open. The run went out before the close; the
+// report goes to the standard error, and nothing more to the output, whichever
+// break comes with the failure. Only that one close fails (a dynamic loader closes
 // files of its own first).
 struct FailedCloseCase {
   const char* name;
