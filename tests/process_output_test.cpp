@@ -10,11 +10,14 @@
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
@@ -216,6 +219,48 @@ TEST(NoRoomTest, AWaitPollCannotMakeIsNoWriteError) {
   pipe.closeWriteEnd();
   ASSERT_TRUE(support::waitUntilBlockedIn(SYS_clock_nanosleep, child.pid(), 0, 10))
       << "waiting for room a pause at a time";
+  std::string run = pipe.readAfterFiller();
+  ChildResult result = child.finish();
+  result.out = std::move(run);
+  expectWholeRun(result);
+}
+
+// The program on a full pipe left non-blocking waits in poll for room: for
+// its output alone and with no time limit, so that it takes no processor time
+// until the reader comes; then the run completes.
+TEST(NoRoomTest, AFullNonBlockingPipeIsWaitedForWithNoTimeLimit) {
+  support::skipUnlessChildWaitsVisible();
+  if (IsSkipped()) {
+    return;
+  }
+  support::FullPipe pipe;
+  pipe.setWriterNonBlocking();
+  ChildSetup setup;
+  setup.output = ChildSetup::Output::descriptor(pipe.writeEnd());
+  support::Child child(setup);
+  pipe.closeWriteEnd();
+  ASSERT_TRUE(support::waitUntilBlockedIn(support::kPollCall, child.pid(), 0, 10));
+  // The pipe stays full until the test reads it: the program waits on in the
+  // call /proc shows, its number and then its arguments in hexadecimal.
+  const std::string proc = "/proc/" + std::to_string(child.pid());
+  std::istringstream call(support::readFile(proc + "/syscall"));
+  long number = -1;
+  std::string watched;
+  std::string count;
+  std::string limit;
+  ASSERT_TRUE(call >> number >> watched >> count >> limit);
+  EXPECT_EQ(number, support::kPollCall);
+  EXPECT_EQ(std::stoull(count, nullptr, 16), 1U) << "one descriptor watched";
+  // poll's time limit is -1 in an int; ppoll's a null pointer.
+  const unsigned long long noLimit = support::kPollCall == SYS_ppoll ? 0 : 0xffffffffU;
+  EXPECT_EQ(std::stoull(limit, nullptr, 16) & 0xffffffffU, noLimit) << "no time limit";
+  pollfd request{-1, 0, 0};
+  const support::Descriptor memory(::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(::pread(memory.get(), &request, sizeof request,
+                    static_cast<off_t>(std::stoull(watched, nullptr, 16))),
+            static_cast<ssize_t>(sizeof request));
+  EXPECT_EQ(request.fd, 1) << "its standard output";
+  EXPECT_EQ(request.events, POLLOUT);
   std::string run = pipe.readAfterFiller();
   ChildResult result = child.finish();
   result.out = std::move(run);
