@@ -972,7 +972,8 @@ using SleepCall = void(WINAPI*)(DWORD);
 SleepCall systemsSleep = nullptr;
 
 void WINAPI sleepNotingTheRoutinesPause(DWORD milliseconds) {
-  if (GetCurrentThreadId() == routineThread.load()) {
+  // Sleep(0) only yields the processor: no pause.
+  if (GetCurrentThreadId() == routineThread.load() && milliseconds > 0) {
     routinePaused = true;
   }
   systemsSleep(milliseconds);
