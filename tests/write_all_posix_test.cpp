@@ -193,15 +193,20 @@ TEST(WriteAllTest, AWaitThatPollCannotMakeSleepsBetweenCallsAndIsNoInterruption)
   const std::string text(100, 's');
   const pid_t child = ::fork();
   if (child == 0) {
+    support::ScriptedBreaks breaks;
+    breaks.come = 2;
+    BreakWatch watch(&breaks, WritePurpose::Ending);
+    // A call that ends nothing, made as the write makes it, before the limit:
+    // UndefinedBehaviorSanitizer checks an object's type the first time it
+    // meets it with a pipe of its own, which the limit would leave it no
+    // descriptor for.
+    (void)static_cast<WriteWatcher&>(watch).endsWrite(WriteCall{});
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = 0;
     if (::setrlimit(RLIMIT_NOFILE, &files) != 0) {
       ::_exit(3);
     }
-    support::ScriptedBreaks breaks;
-    breaks.come = 2;
-    BreakWatch watch(&breaks, WritePurpose::Ending);
     const WriteOutcome outcome = writeAll(pipe.writeEnd(), text, systemWrite, &watch);
     ::_exit(outcome.ended ? 1 : outcome.error != 0 || outcome.written != text.size() ? 2 : 0);
   }
