@@ -196,11 +196,14 @@ TEST(WriteAllTest, AWaitThatPollCannotMakeSleepsBetweenCallsAndIsNoInterruption)
     support::ScriptedBreaks breaks;
     breaks.come = 2;
     BreakWatch watch(&breaks, WritePurpose::Ending);
-    // A call that ends nothing, made as the write makes it, before the limit:
-    // UndefinedBehaviorSanitizer checks an object's type the first time it
-    // meets it with a pipe of its own, which the limit would leave it no
-    // descriptor for.
-    (void)static_cast<WriteWatcher&>(watch).endsWrite(WriteCall{});
+    // One write with room, watched, before the limit: UndefinedBehaviorSanitizer
+    // checks an object's type the first time a call meets it, with a pipe of
+    // its own, which the limit would leave it no descriptor for.
+    support::Pipe spare;
+    if (!support::openPipe(spare) ||
+        writeAll(spare.writeEnd.get(), "s", systemWrite, &watch).written != 1) {
+      ::_exit(4);
+    }
     rlimit files{};
     ::getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = 0;
@@ -222,7 +225,8 @@ TEST(WriteAllTest, AWaitThatPollCannotMakeSleepsBetweenCallsAndIsNoInterruption)
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(slept);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write ended as if it waited for room; 2: it failed";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "1: the write ended as if it waited for room; 2: it failed; 4: no write before the limit";
   EXPECT_EQ(received, text);
 }
 
