@@ -225,8 +225,8 @@ TEST(WriteAllTest, AWaitThatPollCannotMakeSleepsBetweenCallsAndIsNoInterruption)
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(slept);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0)
-      << "1: the write ended as if it waited for room; 2: it failed; 4: no write before the limit";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the write ended as if it waited for room; 2: it failed; "
+                                       "3: no limit; 4: no write before it";
   EXPECT_EQ(received, text);
 }
 
