@@ -1,5 +1,6 @@
 #include "app/run_exercise.h"
 
+#include <algorithm>
 #include <cassert>
 #include <span>
 
@@ -16,13 +17,11 @@ namespace {
 
 constexpr int kCompleteRunStatus = 0;
 
+// Stops at the first line the output refuses.
 bool writeLines(std::span<const FixedLine> lines, RunOutput& output) {
-  for (const FixedLine& line : lines) {
-    if (!output.line(line.text, line.place)) {
-      return false;
-    }
-  }
-  return true;
+  return std::all_of(lines.begin(), lines.end(), [&output](const FixedLine& line) {
+    return output.line(line.text, line.place);
+  });
 }
 
 // Every step after the first failed output check is skipped.

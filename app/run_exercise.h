@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <numeric>
 #include <span>
 #include <string_view>
 
@@ -40,11 +41,10 @@ inline constexpr std::array kLinesAfterRow{FixedLine{"", StatementPlace::FirstLi
                                            FixedLine{StarRule, StatementPlace::ClosingStarRule}};
 
 constexpr std::size_t bytesOf(std::span<const FixedLine> lines) {
-  std::size_t bytes = 0;
-  for (const FixedLine& line : lines) {
-    bytes += line.text.size() + kLineEnd.size();
-  }
-  return bytes;
+  return std::accumulate(lines.begin(), lines.end(), std::size_t{0},
+                         [](std::size_t bytes, const FixedLine& line) {
+                           return bytes + line.text.size() + kLineEnd.size();
+                         });
 }
 
 // The most a run writes: its fixed lines, the listing and the row of the most

@@ -397,12 +397,15 @@ support::ScriptedBreaks* breaksOnSignal = nullptr;
 int breaksWithSignal = 0;
 
 void onSignalEmptying(int /*signal*/) {
+  // The read's errno must not replace the one the interrupted code is about to read.
+  const int savedErrno = errno;
   char buffer[4096];
   while (emptiedOnSignal >= 0 && ::read(emptiedOnSignal, buffer, sizeof buffer) > 0) {
   }
   if (breaksOnSignal != nullptr) {
     breaksOnSignal->come += breaksWithSignal;
   }
+  errno = savedErrno;
   testSignals.fetch_add(1);  // taken, and the pipe empty
 }
 
