@@ -10,26 +10,32 @@ endif()
 
 # A flag counts as supported only if it draws no warning either: a warning
 # would break the builds that treat warnings as errors. An argument may hold
-# flags that only go together, separated by spaces.
+# flags that only go together, separated by spaces. KIND is COMPILE, LINK, or
+# COMPILE_AND_LINK for a flag that both steps need (it is added to both only
+# where both take it). Each flag is reported in one line.
 function(symbols_add_supported_flags kind)
   foreach(group IN LISTS ARGN)
     separate_arguments(flag UNIX_COMMAND "${group}")
     string(MAKE_C_IDENTIFIER "SYMBOLS_HAS${group}" known)
     set(CMAKE_REQUIRED_QUIET ON)
-    if(kind STREQUAL "COMPILE")
+    set(supported ON)
+    if(kind MATCHES "COMPILE")
       set(CMAKE_REQUIRED_FLAGS -Werror)
       check_cxx_compiler_flag("${group}" ${known})
-      if(${known})
-        add_compile_options(${flag})
-      endif()
-    else()
-      set(CMAKE_REQUIRED_LINK_OPTIONS -Werror)
-      check_linker_flag(CXX "${group}" ${known})
-      if(${known})
-        add_link_options(${flag})
-      endif()
+      set(supported ${${known}})
     endif()
-    if(${known})
+    if(supported AND kind MATCHES "LINK")
+      set(CMAKE_REQUIRED_LINK_OPTIONS -Werror)
+      check_linker_flag(CXX "${group}" ${known}_LINK)
+      set(supported ${${known}_LINK})
+    endif()
+    if(supported AND kind MATCHES "COMPILE")
+      add_compile_options(${flag})
+    endif()
+    if(supported AND kind MATCHES "LINK")
+      add_link_options(${flag})
+    endif()
+    if(supported)
       message(STATUS "${group}: on")
     else()
       message(STATUS "${group}: not supported here")
@@ -52,7 +58,6 @@ symbols_add_supported_flags(COMPILE
 # On the static program -z now (nothing to bind), CET (Debian's start files
 # lack its mark) and stack-clash protection (no frame passes a page) do nothing.
 set(symbols_hardening
-  -fstack-protector-strong
   -fcf-protection
   -mbranch-protection=standard
   "-Wformat -Werror=format-security")
@@ -62,10 +67,10 @@ set(symbols_hardening
 if(NOT WIN32)
   list(APPEND symbols_hardening -fstack-clash-protection)
 endif()
-symbols_add_supported_flags(COMPILE ${symbols_hardening})
 # The stack protector's run-time support (libssp on mingw-w64) is linked in by
 # the compiler driver when it links with the flag too.
-symbols_add_supported_flags(LINK -fstack-protector-strong)
+symbols_add_supported_flags(COMPILE_AND_LINK -fstack-protector-strong)
+symbols_add_supported_flags(COMPILE ${symbols_hardening})
 
 # Checked copies of the string and memory functions, where the compiler can see
 # the sizes: only when optimising, as the headers need it. The sanitizers do
