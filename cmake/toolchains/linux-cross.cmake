@@ -1,17 +1,38 @@
-# What the cross toolchain files share: Debian's cross compiler for the GNU
-# triple `symbols_cross_triple`, its target's files under /usr/<triple>, and
-# qemu-user's emulator `symbols_cross_qemu`, which runs what the build makes
-# (its tests too), or, where the build machine runs it itself, the cross
-# tree's loader `symbols_cross_loader`. The .deb
-# is named for the target's Debian architecture,
-# `symbols_cross_deb_architecture`. Each target's file sets these and
-# includes this one.
-foreach(setting symbols_cross_triple symbols_cross_deb_architecture)
-  if(NOT ${setting})
-    message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: ${setting} is not set: "
-      "use a target's toolchain file, such as arm-linux-gnueabihf.cmake, not this one")
-  endif()
-endforeach()
+# What the cross toolchain files share. Each target's file sets one fact, its
+# Debian architecture `symbols_cross_architecture`, and includes this one; the
+# table below gives the rest, beside which CI checks the built program:
+# - the GNU triple of Debian's cross compiler, whose target's files are under
+#   /usr/<triple>;
+# - how the build machine runs the target's programs (its tests too):
+#   qemu-user's emulator, or where it runs them itself (i386's on x86-64), the
+#   cross tree's loader;
+# - readelf's "Machine, Flags" for the program, as an extended regular
+#   expression (the float ABI among the flags).
+# The word size and byte order CI takes from dpkg-architecture.
+set(symbols_cross_targets
+  # architecture  triple                  runs under     ELF machine
+  arm64           aarch64-linux-gnu       qemu-aarch64   "AArch64"
+  armel           arm-linux-gnueabi       qemu-arm       "ARM, .*soft-float ABI"
+  armhf           arm-linux-gnueabihf     qemu-arm       "ARM, .*hard-float ABI"
+  i386            i686-linux-gnu          ld-linux.so.2  "Intel 80386"
+  mips64el        mips64el-linux-gnuabi64 qemu-mips64el  "MIPS"
+  mipsel          mipsel-linux-gnu        qemu-mipsel    "MIPS"
+  ppc64el         powerpc64le-linux-gnu   qemu-ppc64le   "PowerPC64"
+  riscv64         riscv64-linux-gnu       qemu-riscv64   "RISC-V"
+  s390x           s390x-linux-gnu         qemu-s390x     "IBM S/390")
+# The row of this target; its fields after the architecture.
+list(FIND symbols_cross_targets "${symbols_cross_architecture}" symbols_cross_at)
+math(EXPR symbols_cross_field "${symbols_cross_at} % 4")
+if(NOT symbols_cross_architecture OR symbols_cross_at EQUAL -1 OR NOT symbols_cross_field EQUAL 0)
+  message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: '${symbols_cross_architecture}' is no "
+    "Debian architecture of its table: use a target's toolchain file, such as "
+    "arm-linux-gnueabihf.cmake, not this one")
+endif()
+math(EXPR symbols_cross_at "${symbols_cross_at} + 1")
+list(SUBLIST symbols_cross_targets ${symbols_cross_at} 3 symbols_cross_row)
+list(GET symbols_cross_row 0 symbols_cross_triple)
+list(GET symbols_cross_row 1 symbols_cross_runner)
+list(GET symbols_cross_row 2 symbols_cross_machine)
 
 set(CMAKE_SYSTEM_NAME Linux)
 # The triple's first part: arm, i686, mips64el, powerpc64le, s390x...
@@ -26,23 +47,29 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-if(symbols_cross_loader)
-  # The build machine runs the target's programs itself (i386's on x86-64),
-  # though the target's libraries are installed only in the cross tree: a
-  # program that is not static is started by the cross tree's own loader,
-  # and finds its libraries there.
-  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--dynamic-linker=/usr/${symbols_cross_triple}/lib/${symbols_cross_loader} -Wl,-rpath,/usr/${symbols_cross_triple}/lib")
-elseif(symbols_cross_qemu)
+set(symbols_cross_emulator "")
+if(symbols_cross_runner MATCHES "^qemu-")
   # Tests, and the discovery of their names, run under the emulator, which
   # finds the target's C library (for a program that is not static) under -L.
-  find_program(SYMBOLS_QEMU ${symbols_cross_qemu} NO_CMAKE_FIND_ROOT_PATH)
+  find_program(SYMBOLS_QEMU ${symbols_cross_runner} NO_CMAKE_FIND_ROOT_PATH)
   if(SYMBOLS_QEMU)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${SYMBOLS_QEMU} -L /usr/${symbols_cross_triple})
+    set(symbols_cross_emulator ${SYMBOLS_QEMU} -L /usr/${symbols_cross_triple})
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${symbols_cross_emulator})
   endif()
 else()
-  message(FATAL_ERROR "${CMAKE_CURRENT_LIST_FILE}: set symbols_cross_qemu, the emulator that "
-    "runs the target's programs, or symbols_cross_loader where this machine runs them itself")
+  # The build machine runs the target's programs itself, though the target's
+  # libraries are installed only in the cross tree: a program that is not
+  # static is started by the cross tree's own loader, and finds its libraries
+  # there.
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-Wl,--dynamic-linker=/usr/${symbols_cross_triple}/lib/\
+${symbols_cross_runner} -Wl,-rpath,/usr/${symbols_cross_triple}/lib")
 endif()
 
 # The .deb is for the target, not for the machine that builds it.
-set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${symbols_cross_deb_architecture})
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${symbols_cross_architecture})
+
+# What this configure resolved, which CI checks the program against.
+set(SYMBOLS_CROSS_ARCHITECTURE ${symbols_cross_architecture} CACHE INTERNAL "Debian architecture")
+set(SYMBOLS_CROSS_TRIPLE ${symbols_cross_triple} CACHE INTERNAL "GNU triple")
+set(SYMBOLS_CROSS_EMULATOR "${symbols_cross_emulator}" CACHE INTERNAL "Emulator command, or none")
+set(SYMBOLS_CROSS_MACHINE "${symbols_cross_machine}" CACHE INTERNAL "readelf's Machine, Flags")
