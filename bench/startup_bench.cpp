@@ -1,8 +1,15 @@
 // Runs a one-write floor program, a second copy of it and the programs named
-// after it many times, in a new order each round, with their standard output
-// a pipe, a regular file and a pseudo-terminal, and prints each one's CPU time
-// per run, the median and spread of the ratios of the last program to each
-// other within each round, and each one's peak memory.
+// after it many times, with their standard output a pipe, a regular file and
+// a pseudo-terminal, and prints each one's CPU time per run, the median and
+// spread of the ratios of the last program to each other within each round,
+// and each one's peak memory.
+//
+// A run of the program draws its own number of symbols, 30 to 245, and a
+// floor writes as many as its argument says. So each round begins with the
+// last program, the one measured; the benchmark counts the symbols its run
+// listed and gives that count to every other program of the round (the
+// program itself ignores its arguments), run in a new order each round. Each
+// ratio then compares runs that wrote the same number of symbols.
 //
 // Beside every ratio it prints the same ratio of the floor's second copy to
 // the floor: the same bytes, so any distance from 1 is the measurement's own,
@@ -12,7 +19,8 @@
 // file system where there is one (/dev/shm): a file the linker has just
 // written, or one copied onto a disk, sits in the page cache in pieces of its
 // own, and two copies of the same bytes can differ by several percent. The
-// benchmark and its children run on one CPU.
+// regular file the runs write into is there too. The benchmark and its
+// children run on one CPU.
 //
 //   startup_bench RUNS ONE_WRITE_FLOOR LABEL=PROGRAM...
 // as bench/run.sh runs it:
@@ -26,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -46,14 +55,26 @@ namespace {
   std::exit(2);
 }
 
-// Where a run's output goes, made ready again after each run.
+// Where a run's output goes: after each run, take() returns what the run
+// wrote and makes the output ready for the next.
 class Sink {
  public:
   virtual ~Sink() = default;
   virtual const char* name() const = 0;
   virtual int fd() const = 0;
-  virtual void reset() = 0;
+  virtual std::string take() = 0;
 };
+
+// Everything a descriptor set not to block holds now.
+std::string readAvailable(int fd) {
+  std::string taken;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) {
+    taken.append(buffer, static_cast<std::size_t>(got));
+  }
+  return taken;
+}
 
 // A pipe the benchmark empties after each run; a run fits in it whole.
 class PipeSink final : public Sink {
@@ -66,21 +87,17 @@ class PipeSink final : public Sink {
   }
   const char* name() const override { return "a pipe"; }
   int fd() const override { return fds_[1]; }
-  void reset() override {
-    char buffer[4096];
-    while (read(fds_[0], buffer, sizeof buffer) > 0) {
-    }
-  }
+  std::string take() override { return readAvailable(fds_[0]); }
 
  private:
   int fds_[2] = {-1, -1};
 };
 
-// A regular file of no name, emptied after each run.
+// A regular file of no name in `folder`, emptied after each run.
 class FileSink final : public Sink {
  public:
-  FileSink() {
-    std::string path = "/tmp/symbols-bench-XXXXXX";
+  explicit FileSink(const std::string& folder) {
+    std::string path = folder + "/output-XXXXXX";
     fd_ = mkostemp(path.data(), O_CLOEXEC);
     if (fd_ < 0) {
       fail("a temporary file");
@@ -89,10 +106,13 @@ class FileSink final : public Sink {
   }
   const char* name() const override { return "a regular file"; }
   int fd() const override { return fd_; }
-  void reset() override {
-    if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) {
-      fail("emptying the file");
+  std::string take() override {
+    std::string taken(static_cast<std::size_t>(lseek(fd_, 0, SEEK_CUR)), '\0');
+    if (pread(fd_, taken.data(), taken.size(), 0) != static_cast<ssize_t>(taken.size()) ||
+        ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) {
+      fail("reading and emptying the file");
     }
+    return taken;
   }
 
  private:
@@ -116,23 +136,26 @@ class TerminalSink final : public Sink {
   }
   const char* name() const override { return "a pseudo-terminal"; }
   int fd() const override { return terminal_; }
-  void reset() override {
-    char buffer[4096];
-    while (read(controller_, buffer, sizeof buffer) > 0) {
-    }
-  }
+  std::string take() override { return readAvailable(controller_); }
 
  private:
   int controller_ = -1;
   int terminal_ = -1;
 };
 
-// CPU time (user and system) of one run, in microseconds.
-long cpuMicroseconds(const char* program, Sink& sink) {
+// One run: its CPU time (user and system) in microseconds, and its output.
+struct Run {
+  long microseconds;
+  std::string output;
+};
+
+// Runs `program` with the one argument `count` into `sink`.
+Run runOnce(const char* program, int count, Sink& sink) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, sink.fd(), STDOUT_FILENO);
-  char* argv[] = {const_cast<char*>(program), nullptr};
+  std::string argument = std::to_string(count);
+  char* argv[] = {const_cast<char*>(program), argument.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
     fail(program);
@@ -143,9 +166,35 @@ long cpuMicroseconds(const char* program, Sink& sink) {
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     fail(std::string(program) + " did not run to the end");
   }
-  sink.reset();
-  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000L + usage.ru_utime.tv_usec +
-         usage.ru_stime.tv_usec;
+  return {(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1'000'000L + usage.ru_utime.tv_usec +
+              usage.ru_stime.tv_usec,
+          sink.take()};
+}
+
+// How many symbols a run's output lists: the codes, two digits each, on the
+// line after the first rule of asterisks. A terminal may turn each line feed
+// into a carriage return and a line feed; -1: no such listing.
+int symbolsListed(const std::string& output) {
+  const std::string rule(80, '*');
+  std::size_t at = 0;
+  bool afterRule = false;
+  while (at < output.size()) {
+    std::size_t end = output.find('\n', at);
+    end = end == std::string::npos ? output.size() : end;
+    std::string line = output.substr(at, end - at);
+    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    if (afterRule) {
+      const auto digits =
+          std::count_if(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+      const auto spaces = std::count(line.begin(), line.end(), ' ');
+      const bool codes =
+          digits > 0 && digits + spaces == static_cast<long>(line.size()) && digits == 2 * spaces;
+      return codes ? static_cast<int>(digits / 2) : -1;
+    }
+    afterRule = line == rule;
+    at = end + 1;
+  }
+  return -1;
 }
 
 long statusField(pid_t pid, const std::string& field) {
@@ -166,7 +215,8 @@ long peakKibibytes(const char* program, int output) {
   if (pid == 0) {
     dup2(output, STDOUT_FILENO);
     ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-    execl(program, program, static_cast<char*>(nullptr));
+    // A floor writes a run of average length, 118 symbols.
+    execl(program, program, "118", static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -210,8 +260,24 @@ std::string freshCopy(const std::string& program, const std::string& folder, std
   return copy;
 }
 
+// The folder of the copies, which goes with everything in it when the
+// benchmark exits, whether it ends or gives up.
+std::string copiesFolder;
+
+void removeCopies() {
+  if (DIR* folder = opendir(copiesFolder.c_str())) {
+    while (const dirent* entry = readdir(folder)) {
+      if (entry->d_name[0] != '.') {
+        unlink((copiesFolder + "/" + entry->d_name).c_str());
+      }
+    }
+    closedir(folder);
+  }
+  rmdir(copiesFolder.c_str());
+}
+
 // A memory file system that runs programs (/dev/shm, unless it is mounted
-// noexec), else /tmp.
+// noexec), else /tmp; removed at exit.
 std::string folderForCopies() {
   struct statvfs shm {};
   std::string folder = statvfs("/dev/shm", &shm) == 0 && (shm.f_flag & ST_NOEXEC) == 0
@@ -220,6 +286,8 @@ std::string folderForCopies() {
   if (mkdtemp(folder.data()) == nullptr) {
     fail("a folder for the copies");
   }
+  copiesFolder = folder;
+  std::atexit(removeCopies);
   return folder;
 }
 
@@ -289,36 +357,56 @@ int main(int argc, char** argv) {
   }
   const std::size_t measured = programs.size() - 1;
   PipeSink pipeSink;
-  FileSink fileSink;
+  FileSink fileSink(folder);
   TerminalSink terminalSink;
   std::mt19937 shuffle(20261223);
-  std::printf("runs: %d of each program into each output, in a new order each round\n", runs);
+  std::printf(
+      "runs: %d of each program into each output; in each round %s first, then the "
+      "others with as many symbols, in a new order\n",
+      runs, programs[measured].name.c_str());
   for (Sink* sink : std::array<Sink*, 3>{&pipeSink, &fileSink, &terminalSink}) {
     for (Measured& program : programs) {
       program.times.clear();
     }
-    std::vector<std::size_t> order(programs.size());
+    std::vector<std::size_t> order(measured);
     for (std::size_t index = 0; index < order.size(); ++index) {
       order[index] = index;
     }
     for (int warmUp = 0; warmUp < 50; ++warmUp) {
       for (const Measured& program : programs) {
-        cpuMicroseconds(program.program.c_str(), *sink);
+        runOnce(program.program.c_str(), 118, *sink);
       }
     }
     Ratios sameBytes;
     std::vector<Ratios> toEach(measured);
+    std::vector<int> counts;
     for (int run = 0; run < runs; ++run) {
+      Run first = runOnce(programs[measured].program.c_str(), 0, *sink);
+      const int count = symbolsListed(first.output);
+      if (count < 1) {
+        std::fprintf(stderr, "%s: a run that lists no symbols\n", programs[measured].name.c_str());
+        return 2;
+      }
+      counts.push_back(count);
+      programs[measured].times.push_back(first.microseconds);
       std::shuffle(order.begin(), order.end(), shuffle);
       for (const std::size_t index : order) {
-        programs[index].times.push_back(cpuMicroseconds(programs[index].program.c_str(), *sink));
+        Run next = runOnce(programs[index].program.c_str(), count, *sink);
+        // The floor, at least, must have written the run's number of symbols.
+        if (index < 2 && symbolsListed(next.output) != count) {
+          std::fprintf(stderr, "%s did not write %d symbols\n", programs[index].name.c_str(),
+                       count);
+          return 2;
+        }
+        programs[index].times.push_back(next.microseconds);
       }
       sameBytes.add(programs[1].times.back(), programs[0].times.back());
       for (std::size_t other = 0; other < measured; ++other) {
         toEach[other].add(programs[measured].times.back(), programs[other].times.back());
       }
     }
-    std::printf("\ninto %s:\n", sink->name());
+    std::printf("\ninto %s (symbols per run: median %.0f, from %.0f to %.0f):\n", sink->name(),
+                quantile(counts, 0.5), quantile(counts, 0.0), quantile(counts, 1.0));
     for (const Measured& program : programs) {
       std::printf("  %-24s CPU median %6.1f us\n", program.name.c_str(), program.median());
     }
@@ -340,9 +428,5 @@ int main(int argc, char** argv) {
                 peakKibibytes(program.program.c_str(), devNull));
   }
   std::printf("\n");
-  for (const Measured& program : programs) {
-    unlink(program.program.c_str());
-  }
-  rmdir(folder.c_str());
   return 0;
 }

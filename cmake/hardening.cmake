@@ -75,7 +75,7 @@ symbols_add_supported_flags(COMPILE ${symbols_hardening})
 # Checked copies of the string and memory functions, where the compiler can see
 # the sizes: only when optimising, as the headers need it. The sanitizers do
 # those checks themselves, and better.
-if(NOT SYMBOLS_SANITIZE AND NOT SYMBOLS_FUZZ)
+if(NOT symbols_sanitized)
   add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
 

@@ -6,13 +6,18 @@
 # emulator's own. The tests that wait for a call of their own threads or
 # children read /proc too, in the host's numbering under an emulator
 # (tests/support/system_calls.cpp), and carry no label: they run there.
+# typed-break: a break typed as a key on a pseudo-terminal, which the kernel
+# sends to a forked child of the test; ThreadSanitizer defers such a signal to
+# a later call of its own and in those children, now and then, never hands it
+# on, so its build leaves them out (the sanitize-thread test preset).
 # Each pattern is matched against the test's name, past the name of its
 # instantiation (the "Breaks/" of a parameterised test).
 set(needs
   tmux "^([^/]*/)?(TerminalTest|TerminalBreakTest)\\."
   strace "^([^/]*/)?(WriteCountTest|FailedCloseTest|RefusedWriteTest|NoRoomBreakTest|InjectedWriteErrorTest)\\."
   gdb "^([^/]*/)?BreakUnderGdbTest\\."
-  proc "^([^/]*/)?(BreakTest|NoRoomTest|TypedAheadTest|TerminalBreakTest)\\.")
+  proc "^([^/]*/)?(BreakTest|NoRoomTest|TypedAheadTest|TerminalBreakTest)\\."
+  typed-break "^([^/]*/)?CaretCDecisionTest\\..*/.*Typed")
 foreach(test IN LISTS symbols_unit_tests_TESTS symbols_process_tests_TESTS)
   set(labels "")
   set(rest ${needs})
