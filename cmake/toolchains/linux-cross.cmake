@@ -8,7 +8,8 @@
 #   cross tree's loader;
 # - readelf's "Machine, Flags" for the program, as an extended regular
 #   expression (the float ABI among the flags).
-# The word size and byte order CI takes from dpkg-architecture.
+# The word size and byte order CI takes from dpkg-architecture. A target's
+# file may also ask for 64-bit time_t (below).
 set(symbols_cross_targets
   # architecture  triple                  runs under     ELF machine
   arm64           aarch64-linux-gnu       qemu-aarch64   "AArch64"
@@ -65,6 +66,14 @@ else()
 ${symbols_cross_runner} -Wl,-rpath,/usr/${symbols_cross_triple}/lib")
 endif()
 
+# 64-bit time_t and file offsets on a 32-bit target, where its file asks for
+# them (symbols_cross_time_bits 64), as Debian builds armel and armhf since
+# trixie: the time calls are then their 64-bit forms.
+if(symbols_cross_time_bits EQUAL 64)
+  set(CMAKE_C_FLAGS_INIT "-D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64")
+  set(CMAKE_CXX_FLAGS_INIT "-D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64")
+endif()
+
 # The .deb is for the target, not for the machine that builds it.
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${symbols_cross_architecture})
 
@@ -73,3 +82,4 @@ set(SYMBOLS_CROSS_ARCHITECTURE ${symbols_cross_architecture} CACHE INTERNAL "Deb
 set(SYMBOLS_CROSS_TRIPLE ${symbols_cross_triple} CACHE INTERNAL "GNU triple")
 set(SYMBOLS_CROSS_EMULATOR "${symbols_cross_emulator}" CACHE INTERNAL "Emulator command, or none")
 set(SYMBOLS_CROSS_MACHINE "${symbols_cross_machine}" CACHE INTERNAL "readelf's Machine, Flags")
+set(SYMBOLS_CROSS_TIME_BITS "${symbols_cross_time_bits}" CACHE INTERNAL "time_t's bits, if set")
