@@ -2,8 +2,9 @@
 # Compares two builds of symbols (a static-pie one against the static one, say)
 # with the start-up benchmark: B's CPU time per run as a ratio of A's, paired
 # within each round, into a pipe, a regular file and a pseudo-terminal, with
-# the one-write floor beside them. Builds the bench preset for the benchmark
-# and the floor.
+# the one-write floor beside them, which writes as many symbols as B's run in
+# the same round (A's run draws its own). Builds the bench preset for the
+# benchmark and the floor.
 #   bench/compare.sh A B [RUNS]
 set -eu
 a=$(realpath "$1")
