@@ -22,6 +22,7 @@
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,8 +142,14 @@ TEST(WriteAllTest, AWriteThatWouldBlockWaitsForItsOwnDescriptorAloneUntilThereIs
     if (support::waitUntilBlockedIn(support::kPollCall, ::getpid(), writerThread, 10)) {
       call = waitingCall(writerThread);  // the pipe stays full: it waits on
       if (call.size() == 4 && support::emulator().empty()) {
-        // The watched descriptor, read where the waiting thread keeps it.
-        watched = *reinterpret_cast<const pollfd*>(static_cast<std::uintptr_t>(call[1]));
+        // The watched descriptor, read where the waiting thread keeps it, by
+        // the kernel as a debugger reads it: the thread's stack is its own.
+        const iovec into{&watched, sizeof watched};
+        const iovec from{reinterpret_cast<void*>(static_cast<std::uintptr_t>(call[1])),
+                         sizeof watched};
+        if (::process_vm_readv(::getpid(), &into, 1, &from, 1, 0) != sizeof watched) {
+          watched = pollfd{-1, 0, 0};
+        }
       }
     }
     received = pipe.readAfterFiller(text.size());
