@@ -164,7 +164,7 @@ TEST(WriteAllTest, AWriteThatWouldBlockWaitsForItsOwnDescriptorAloneUntilThereIs
   EXPECT_EQ(call[2], 1U) << "one descriptor watched";
   // poll's time limit, -1 in an int; ppoll's, and the host's ppoll under an
   // emulator, is a null pointer.
-  const bool ppoll = support::kPollCall != SYS_poll || !support::emulator().empty();
+  const bool ppoll = support::kPollCall == SYS_ppoll || !support::emulator().empty();
   if (ppoll) {
     EXPECT_EQ(call[3], 0U) << "no time limit";
   } else {
