@@ -16,7 +16,7 @@ set(needs
   tmux "^([^/]*/)?(TerminalTest|TerminalBreakTest)\\."
   strace "^([^/]*/)?(WriteCountTest|FailedCloseTest|RefusedWriteTest|NoRoomBreakTest|InjectedWriteErrorTest)\\."
   gdb "^([^/]*/)?BreakUnderGdbTest\\."
-  proc "^([^/]*/)?(BreakTest|NoRoomTest|TypedAheadTest|TerminalBreakTest)\\."
+  proc "^([^/]*/)?(BreakTest|NoRoomTest|TypedAheadTest|TerminalBreakTest)\\.|^WriteAllTest\\.AWaitThatPollCannotMake"
   typed-break "^([^/]*/)?CaretCDecisionTest\\..*/.*Typed")
 foreach(test IN LISTS symbols_unit_tests_TESTS symbols_process_tests_TESTS)
   set(labels "")
