@@ -256,8 +256,10 @@ TEST(NoRoomTest, AFullNonBlockingPipeIsWaitedForWithNoTimeLimit) {
   EXPECT_EQ(std::stoull(limit, nullptr, 16) & 0xffffffffU, noLimit) << "no time limit";
   pollfd request{-1, 0, 0};
   const support::Descriptor memory(::open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC));
-  ASSERT_EQ(::pread(memory.get(), &request, sizeof request,
-                    static_cast<off_t>(std::stoull(watched, nullptr, 16))),
+  // At its address as a 64-bit offset: a 32-bit off_t cannot reach the top of
+  // a 32-bit program's stack.
+  ASSERT_EQ(::pread64(memory.get(), &request, sizeof request,
+                      static_cast<off64_t>(std::stoull(watched, nullptr, 16))),
             static_cast<ssize_t>(sizeof request));
   EXPECT_EQ(request.fd, 1) << "its standard output";
   EXPECT_EQ(request.events, POLLOUT);
