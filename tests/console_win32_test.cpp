@@ -26,6 +26,7 @@
 #include "tests/support/buffered_run.h"
 #include "tests/support/capturing_console.h"
 #include "tests/support/event_log.h"
+#include "tests/support/fails_once_after_a_byte.h"
 #include "tests/support/files.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
@@ -175,24 +176,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 #undef SYMBOLS_ERROR_CASE
 
-// A write call that takes the first byte, fails once with `error`, then takes
-// the rest: the error of a call made after a partial write.
-struct FailsOnceAfterAByte {
-  static inline DWORD error = 0;
-  static inline int calls = 0;
-  static inline std::string written;
-
-  static long write(HANDLE /*output*/, const char* bytes, std::size_t size, int& failure) noexcept {
-    if (++calls == 2) {
-      failure = static_cast<int>(error);
-      return -1;
-    }
-    const std::size_t now = calls == 1 ? 1 : size;
-    written.append(bytes, now);
-    return static_cast<long>(now);
-  }
-};
-
 struct WriteErrorCase {
   const char* name;
   DWORD error;
@@ -211,28 +194,14 @@ class Win32WriteErrorTest : public ::testing::TestWithParam<WriteErrorCase> {};
 TEST_P(Win32WriteErrorTest, OnlyACancelledCallIsMadeAgain) {
   const WriteErrorCase& errorCase = GetParam();
   Pipe pipe;
-  FailsOnceAfterAByte::error = errorCase.error;
-  FailsOnceAfterAByte::calls = 0;
-  FailsOnceAfterAByte::written.clear();
-  const WriteOutcome outcome = writeAll(pipe.writeEnd(), "abc", FailsOnceAfterAByte::write);
-  if (errorCase.triedAgain) {
-    EXPECT_EQ(outcome.error, 0);
-    EXPECT_EQ(outcome.written, 3U);
-    EXPECT_EQ(FailsOnceAfterAByte::calls, 3);
-    EXPECT_EQ(FailsOnceAfterAByte::written, "abc");
-  } else {
-    EXPECT_EQ(outcome.error, static_cast<int>(errorCase.error));
-    EXPECT_EQ(outcome.written, 1U) << "the byte before the failure stays written";
-    EXPECT_EQ(FailsOnceAfterAByte::calls, 2) << "not made again";
-    EXPECT_EQ(FailsOnceAfterAByte::written, "a");
-  }
-  EXPECT_FALSE(outcome.ended);
+  support::expectOneFailedCall(pipe.writeEnd(), static_cast<int>(errorCase.error),
+                               errorCase.triedAgain);
 
-  FailsOnceAfterAByte::calls = 0;
+  support::FailsOnceAfterAByte::calls = 0;
   support::ProgramConsole program({.output = pipe.writeEnd(),
                                    .reportFallback = pipe.writeEnd(),
                                    .flush = FlushPolicy::EachStatement,
-                                   .write = FailsOnceAfterAByte::write});
+                                   .write = support::FailsOnceAfterAByte::write});
   OutputConsole& console = program.console;
   console.writeText("abc");
   EXPECT_EQ(console.finishStatement(5), errorCase.triedAgain);

@@ -30,6 +30,7 @@
 #include "console/output/output_console.h"
 #include "console/output/output_error.h"
 #include "tests/support/descriptors.h"
+#include "tests/support/fails_once_after_a_byte.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_console.h"
 #include "tests/support/scripted_breaks.h"
@@ -290,24 +291,6 @@ TEST(WriteAllTest, AZeroByteWriteThatNamesNoErrorIsAnInputOutputError) {
   EXPECT_EQ(console.fault().statementNumber, 1);
 }
 
-// A write call that takes the first byte, fails once with `error`, then takes
-// the rest: the error of a call made after a partial write.
-struct FailsOnceAfterAByte {
-  static inline int error = 0;
-  static inline int calls = 0;
-  static inline std::string written;
-
-  static long write(int /*fd*/, const char* bytes, std::size_t size, int& failure) noexcept {
-    if (++calls == 2) {
-      failure = error;
-      return -1;
-    }
-    const std::size_t now = calls == 1 ? 1 : size;
-    written.append(bytes, now);
-    return static_cast<long>(now);
-  }
-};
-
 struct WriteErrorCase {
   const char* name;
   int error;
@@ -329,26 +312,11 @@ TEST_P(WriteErrorTest, OnlyAnInterruptedCallOrOneThatWouldBlockIsTriedAgain) {
   const support::Descriptor devNull(::open("/dev/null", O_WRONLY | O_CLOEXEC));
   ASSERT_TRUE(devNull.isOpen());
   const int output = devNull.get();
-  FailsOnceAfterAByte::error = errorCase.error;
-  FailsOnceAfterAByte::calls = 0;
-  FailsOnceAfterAByte::written.clear();
-  const WriteOutcome outcome = writeAll(output, "abc", FailsOnceAfterAByte::write);
-  if (errorCase.triedAgain) {
-    EXPECT_EQ(outcome.error, 0);
-    EXPECT_EQ(outcome.written, 3U);
-    EXPECT_EQ(FailsOnceAfterAByte::calls, 3);
-    EXPECT_EQ(FailsOnceAfterAByte::written, "abc");
-  } else {
-    EXPECT_EQ(outcome.error, errorCase.error);
-    EXPECT_EQ(outcome.written, 1U) << "the byte before the failure stays written";
-    EXPECT_EQ(FailsOnceAfterAByte::calls, 2) << "not tried again";
-    EXPECT_EQ(FailsOnceAfterAByte::written, "a");
-  }
-  EXPECT_FALSE(outcome.ended);
+  support::expectOneFailedCall(output, errorCase.error, errorCase.triedAgain);
 
-  FailsOnceAfterAByte::calls = 0;
+  support::FailsOnceAfterAByte::calls = 0;
   support::ProgramConsole program(
-      setupOver(output, FlushPolicy::EachStatement, FailsOnceAfterAByte::write));
+      setupOver(output, FlushPolicy::EachStatement, support::FailsOnceAfterAByte::write));
   OutputConsole& console = program.console;
   console.writeText("abc");
   EXPECT_EQ(console.finishStatement(5), errorCase.triedAgain);
