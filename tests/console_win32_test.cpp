@@ -954,7 +954,7 @@ std::atomic<HANDLE> routineForABreak{nullptr};
 std::atomic<bool> firstWriteReturned{false};
 
 // The run's first write: a break comes just before it, and the routine's
-// first cancel finds no write to cut short. Only once the routine pauses (or,
+// first cancel finds no write to cancel. Only once the routine pauses (or,
 // unpaced, has ended) does the write begin, on a pipe with no room, so that
 // only a cancel that comes after the pause can end it.
 long breakJustBeforeTheWrite(HANDLE output, const char* bytes, std::size_t size,
@@ -979,7 +979,7 @@ long breakJustBeforeTheWrite(HANDLE output, const char* bytes, std::size_t size,
 
 // In a child process: the buffered part of a run, into a pipe nobody reads
 // until the routine has returned; it returns once the run's thread has seen
-// the break, so by then the waiting write must have been cut short. The
+// the break, so by then the waiting write must have been cancelled. The
 // pipe is then read to its end.
 void breakJustBeforeAWaitingWrite(const ChildFiles& files) {
   SystemBreaks& breaks = childBreaks();

@@ -34,7 +34,7 @@ OutputConsole::Setup setupOver(int output, FlushPolicy flush, int fallback = -1)
   return {.output = output, .reportFallback = fallback < 0 ? output : fallback, .flush = flush};
 }
 
-TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) {
+TEST(OutputConsoleTest, OnATerminalEachStatementIsFlushedInOneWriteAsItEnds) {
   WriteRecorder recorder;
   support::ProgramConsole over(setupOver(recorder.writeEnd(), FlushPolicy::EachStatement));
   OutputConsole& console = over.console;
@@ -59,7 +59,7 @@ TEST(OutputConsoleTest, OnATerminalEachStatementIsHandedOverInOneWriteAsItEnds) 
       << "no screen to clear: nothing of it is written";
 }
 
-TEST(OutputConsoleTest, OffATerminalTheWholeRunIsHandedOverInOneWriteAtItsEnd) {
+TEST(OutputConsoleTest, OffATerminalTheWholeRunIsFlushedInOneWriteAtItsEnd) {
   WriteRecorder recorder;
   support::ProgramConsole over(setupOver(recorder.writeEnd(), FlushPolicy::WholeRun));
   OutputConsole& console = over.console;

@@ -113,6 +113,14 @@ ChildReport inChild(Body body, Test whileRunning) {
     }
     ended = ::waitpid(child, &report.waitStatus, WNOHANG) == child;
   }
+  // What the child told just before it ended, after the last look, is in the
+  // pipe now.
+  char buffer[256];
+  ssize_t size = 0;
+  while (ended && ::poll(&told, 1, 0) == 1 &&
+         (size = ::read(tellings.readEnd.get(), buffer, sizeof buffer)) > 0) {
+    report.told.append(buffer, static_cast<std::size_t>(size));
+  }
   tellings.readEnd.close();
   if (!ended) {
     ADD_FAILURE() << "the child did not end: killed";
@@ -737,8 +745,8 @@ INSTANTIATE_TEST_SUITE_P(
         // statement's rest is dropped.
         BreakCase{"InsideAStatementsWriteToATerminal", kEach, kBytes, kStatements, endARun, 2,
                   false, "\r\n6^C\r\n"},
-        // A write the break comes in that still takes every byte is no write
-        // cut short: the run ends at the next statement's end, and that
+        // A write the break comes in that still writes every byte is no
+        // partial write: the run ends at the next statement's end, and that
         // statement goes out before ^C.
         BreakCase{"InsideAStatementsWriteToATerminalThatTakesItAll", kEach, kBytes, kStatements,
                   endARun, 2, false, "\r\n66 81 ^C\r\n", OutputEnd::Interrupted, 0, 0, false, true},
