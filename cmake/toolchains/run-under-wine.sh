@@ -24,7 +24,12 @@ mkdir -p "$prefix"
   status=0
   "$server" -p10 </dev/null >/dev/null 2>&1 9>&- || status=$?
   case $status in
-    0) "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- ;;
+    0)
+      "$wine" wineboot --init </dev/null >/dev/null 2>&1 9>&- || {
+        echo "run-under-wine.sh: wine could not start its programs in $prefix (wineboot --init failed)" >&2
+        exit 1
+      }
+      ;;
     2) ;; # the server already runs
     *)
       echo "run-under-wine.sh: the wine server of $prefix did not start (status $status)" >&2
